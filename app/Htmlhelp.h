@@ -1,0 +1,22 @@
+// Access to the help engine: resolved once at start, released at the end. Without an engine
+// every request does nothing.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+// Resolves the help engine; run once at program start, before the main window exists.
+void HtmlHelpInit();
+// Releases the engine; run once at program end.
+void HtmlHelpDone();
+
+// True exactly when an engine was found at start.
+bool HtmlHelpInstalled();
+
+// Forwards a help request to the engine: `window` owns the help window, `file` is the help
+// file's name, `command` 1 opens its contents. Returns the help window, or nullptr when there
+// is no engine or nothing was shown.
+QWidget* HH(QWidget* window, const char* file, uint32_t command, int32_t data);
+
+inline constexpr uint32_t HH_DISPLAY_TOC = 1;

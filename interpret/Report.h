@@ -1,0 +1,18 @@
+// The spread report: the whole interpretation of a spread as one RTF document.
+#pragma once
+
+#include <string>
+
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+#include "spread/RuneDesk.h"
+
+// Writes the report to `fileName`. The file is written beside the target under a temporary
+// name and moved over it only when complete, so a failed save leaves an existing file whole.
+// Throws std::runtime_error with a Russian (UTF-8) message naming the file and the reason.
+void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,
+                const TRuneValues& values = RuneValues);
+
+// The report's bytes, with "\n" line ends (SaveReport stores each as CR LF).
+std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl,
+                       const TRuneValues& values = RuneValues);

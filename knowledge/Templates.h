@@ -1,0 +1,52 @@
+// Spread templates: the records, the global list and the loader of "templates.dat".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TRunePos {
+  int32_t col = 0;
+  int32_t row = 0;
+  int8_t kind = 0;
+};
+
+struct TRuneDeskTpl {
+  std::vector<TRunePos> positions;
+  std::vector<std::string> meanings;
+  int32_t cols = 0;
+  int32_t rows = 0;
+  std::string name;
+};
+
+struct TRuneDeskTpls {
+  std::vector<TRuneDeskTpl> items;
+};
+
+extern TRuneDeskTpls RuneDeskTpls;
+
+// Templates file lines are read in pieces of at most this many characters.
+inline constexpr std::size_t TemplateLineLimit = 255;
+
+// Where each part of a loaded template came from, for tools that report on the file.
+// Line numbers are 1-based file lines; one entry per appended template, in the same order.
+struct TTemplateLines {
+  int header = 0;
+  int size = 0;                    // 0 when the template has no size line
+  std::vector<int> positions;      // the grid line of each position
+  std::vector<int> meanings;       // the line of each meaning
+};
+struct TTemplatesTrace {
+  bool opened = false;
+  std::vector<TTemplateLines> templates;
+  std::vector<int> cutLines;       // file lines longer than the piece limit
+};
+
+// Appends the templates of the file to `into`, in file order. Reports nothing: a file that
+// cannot be opened adds no templates.
+void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into = RuneDeskTpls,
+                   TTemplatesTrace* trace = nullptr);
+
+// Reads "%d %d" as the C scan format does, numbers clamped to 32 bits. Returns how many
+// numbers were read (0, 1 or 2); unread fields are left alone.
+int ScanTwoInts(const std::string& text, int32_t& first, int32_t& second);

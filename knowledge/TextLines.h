@@ -1,0 +1,38 @@
+// Reading a knowledge file as the Windows text mode does, in pieces of a bounded length.
+// Both loaders read their lines through this one reader.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Reads the whole file into `content` with the text-mode rules applied: a carriage return
+// that ends a line (before a line feed, or as the file's last byte) is dropped, and a Ctrl-Z
+// byte ends the file. Returns false when the file cannot be opened or read.
+bool ReadTextFile(const std::string& fileName, std::string& content);
+
+// Splits text-mode content into lines of at most `maxPiece` characters. A longer line comes
+// as several pieces; the line feed is removed; the last line counts once whether or not it
+// ends with a line feed.
+class TextLines {
+public:
+  TextLines(std::string_view content, std::size_t maxPiece);
+
+  // The next piece, or false at the end of the content.
+  bool Next(std::string& piece);
+
+  // The 1-based number of the file line the last piece came from.
+  int LineNumber() const { return line_; }
+  // True when the last piece was cut at `maxPiece` and the same file line goes on.
+  bool WasCut() const { return cut_; }
+  // True when the last piece is a continuation of a file line that was cut.
+  bool IsContinuation() const { return continuation_; }
+
+private:
+  std::string_view content_;
+  std::size_t maxPiece_;
+  std::size_t pos_ = 0;
+  int line_ = 0;
+  bool cut_ = false;
+  bool continuation_ = false;
+};

@@ -1,0 +1,49 @@
+// Rune values: the name and three texts of each of the 25 runes, and the loader of "values.dat".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TRuneValue {
+  std::string name, uprightText, reversedText, generalText;
+};
+
+inline constexpr int RuneCount = 25;
+using TRuneValues = std::array<TRuneValue, RuneCount>;
+
+extern TRuneValues RuneValues;
+
+// Values file lines are read in pieces of at most this many characters.
+inline constexpr std::size_t ValueLineLimit = 2047;
+
+// Why a load failed: the 1-based file line (0 when the file could not be opened) and the
+// reason, in Russian (UTF-8).
+struct TValuesError {
+  int line = 0;
+  std::string reason;
+};
+
+// Where each field of each rune was last set (1-based file lines, 0 for never), for tools
+// that report on the file.
+struct TValuesTrace {
+  struct Fields { int name = 0, upright = 0, reversed = 0, general = 0; };
+  std::array<Fields, RuneCount> runes{};
+  std::vector<int> cutLines;       // file lines longer than the piece limit
+};
+
+// Reads the file into `into`. Returns false when the file cannot be opened or a line is
+// malformed (no "=", an unknown key, a missing rune number or one outside 0..24); the lines
+// before it stay loaded and no later line is read.
+bool LoadValues(const std::string& fileName, TRuneValues& into = RuneValues,
+                TValuesError* error = nullptr, TValuesTrace* trace = nullptr);
+
+// Splits `text` at the first `separator`. Returns its index, or npos when absent (then
+// *before gets the whole text and *after the empty text). Either output may be null.
+std::string::size_type SplitAt(const std::string& text, char separator,
+                               std::string* before, std::string* after);
+
+// Reads an integer as the C scan format "%d" does: leading white space, an optional sign,
+// decimal digits; clamped to 32 bits. Returns false when there is no number.
+bool ScanInt(const char* text, int32_t& value, const char** end = nullptr);
