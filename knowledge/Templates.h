@@ -46,7 +46,3 @@ struct TTemplatesTrace {
 // cannot be opened adds no templates.
 void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into = RuneDeskTpls,
                    TTemplatesTrace* trace = nullptr);
-
-// Reads "%d %d" as the C scan format does, numbers clamped to 32 bits. Returns how many
-// numbers were read (0, 1 or 2); unread fields are left alone.
-int ScanTwoInts(const std::string& text, int32_t& first, int32_t& second);

@@ -43,7 +43,3 @@ bool LoadValues(const std::string& fileName, TRuneValues& into = RuneValues,
 // *before gets the whole text and *after the empty text). Either output may be null.
 std::string::size_type SplitAt(const std::string& text, char separator,
                                std::string* before, std::string* after);
-
-// Reads an integer as the C scan format "%d" does: leading white space, an optional sign,
-// decimal digits; clamped to 32 bits. Returns false when there is no number.
-bool ScanInt(const char* text, int32_t& value, const char** end = nullptr);

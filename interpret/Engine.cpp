@@ -1,0 +1,117 @@
+#include "interpret/Engine.h"
+
+#include <cstring>
+
+#include "knowledge/Scan.h"
+
+namespace {
+
+constexpr std::size_t TokenLimit = 10;
+// " и " in code page 1251: the names join the CP1251 texts they are put into.
+constexpr const char* LastJoin = " \xE8 ";
+
+int KindAt(const TRuneDeskTpl& tpl, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= tpl.positions.size()) return 0;
+  return tpl.positions[static_cast<std::size_t>(index)].kind;
+}
+
+bool AnyInSpread(const std::vector<int>& list, const TRuneDesk& desk) {
+  for (int rune : list) {
+    if (FindRune(desk, rune) != -1) return true;
+  }
+  return false;
+}
+
+// The body with every "%" replaced by `names`; the names are not scanned again.
+void AppendWithNames(std::string& out, const std::string& body, const std::string& names) {
+  for (char c : body) {
+    if (c == '%') out += names;
+    else out.push_back(c);
+  }
+}
+
+// Appends what one group yields. `inside` is the text between its braces; returns false when
+// the group has no ":".
+bool ExpandGroup(std::string& out, const std::string& inside, const TRuneDesk& desk, int kind,
+                 const TRuneValues& values) {
+  std::string selector, body;
+  if (SplitAt(inside, ':', &selector, &body) == std::string::npos) return false;
+  if (selector == "@" || selector == "!") {
+    if (kind == (selector == "@" ? 1 : 2)) out += body;
+    return true;
+  }
+  std::vector<int> list;
+  selector.push_back(' ');
+  ParseNumbers(selector.c_str(), list);
+  if (AnyInSpread(list, desk)) AppendWithNames(out, body, JoinRuneNames(list, desk, values));
+  return true;
+}
+
+}  // namespace
+
+TInterpret InterpretRune(const TRuneDesk& desk, int index, const TRuneDeskTpl& tpl,
+                         const TRuneValues& values) {
+  if (index < 0 || static_cast<std::size_t>(index) >= desk.runes.size()) return {};
+  const TRune& rune = desk.runes[static_cast<std::size_t>(index)];
+  if (rune.rune < 0 || rune.rune >= RuneCount) return {};
+  const TRuneValue& value = values[static_cast<std::size_t>(rune.rune)];
+  return TInterpret{
+      ExpandText(desk, value.generalText, index, tpl, values),
+      ExpandText(desk, rune.upright ? value.uprightText : value.reversedText, index, tpl, values)};
+}
+
+std::string ExpandText(const TRuneDesk& desk, std::string text, int index, const TRuneDeskTpl& tpl,
+                       const TRuneValues& values) {
+  const int kind = KindAt(tpl, index);
+  std::string out;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t open = text.find('{', pos);
+    const std::size_t close = text.find('}', pos);
+    if (open == std::string::npos && close == std::string::npos) {
+      out.append(text, pos, std::string::npos);
+      return out;
+    }
+    // An unmatched brace, or a "}" ahead of the next "{": the whole text yields nothing.
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    out.append(text, pos, open - pos);
+    if (!ExpandGroup(out, text.substr(open + 1, close - open - 1), desk, kind, values)) return {};
+    pos = close + 1;
+  }
+}
+
+std::string JoinRuneNames(const std::vector<int>& list, const TRuneDesk& desk,
+                          const TRuneValues& values) {
+  std::string joined, pending;
+  for (int rune : list) {
+    if (FindRune(desk, rune) == -1) continue;
+    if (!pending.empty()) {
+      if (!joined.empty()) joined += ", ";
+      joined += pending;
+    }
+    pending = values[static_cast<std::size_t>(rune)].name;
+  }
+  if (!pending.empty()) {
+    if (!joined.empty()) joined += LastJoin;
+    joined += pending;
+  }
+  return joined;
+}
+
+int ParseNumbers(const char* text, std::vector<int>& list) {
+  for (const char* space = std::strchr(text, ' '); space; space = std::strchr(text, ' ')) {
+    const std::size_t length = static_cast<std::size_t>(space - text);
+    const std::string token(text, length < TokenLimit ? length : TokenLimit);
+    int32_t number = 0;
+    if (ScanInt(token.c_str(), number)) list.push_back(number);
+    text = space + 1;
+  }
+  return static_cast<int>(list.size());
+}
+
+int FindRune(const TRuneDesk& desk, int rune) {
+  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+    if (desk.runes[i].rune == rune) return static_cast<int>(i);
+  }
+  return -1;
+}

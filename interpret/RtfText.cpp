@@ -1,0 +1,26 @@
+#include "interpret/RtfText.h"
+
+std::string RuneName(int rune, const TRuneValues& values) {
+  if (rune < 0 || rune >= RuneCount) return {};
+  return values[static_cast<std::size_t>(rune)].name;
+}
+
+std::string RtfEscape(const std::string& text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) break;
+    if (byte == '\n') {
+      out += "\\par\n";
+    } else if (byte >= 0x80) {
+      out += "\\'";
+      out.push_back(Hex[byte >> 4]);
+      out.push_back(Hex[byte & 0x0F]);
+    } else if (byte >= 0x20) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,91 @@
+#include "knowledge/Values.h"
+
+#include "knowledge/Cp1251.h"
+#include "knowledge/Scan.h"
+#include "knowledge/TextLines.h"
+
+TRuneValues RuneValues;
+
+namespace {
+
+// The key as the user wrote it, shortened for a message.
+std::string Quoted(const std::string& key) {
+  constexpr std::size_t shown = 24;
+  std::string text = Cp1251ToUtf8(key.substr(0, shown));
+  if (key.size() > shown) text += "…";
+  return "«" + text + "»";
+}
+
+bool Fail(TValuesError* error, int line, std::string reason) {
+  if (error) *error = TValuesError{line, std::move(reason)};
+  return false;
+}
+
+std::string* FieldOf(TRuneValue& value, char key) {
+  switch (key) {
+    case '!': return &value.name;
+    case '[': return &value.uprightText;
+    case ']': return &value.reversedText;
+    case '$': return &value.generalText;
+    default: return nullptr;
+  }
+}
+
+int* TracedFieldOf(TValuesTrace::Fields& fields, char key) {
+  switch (key) {
+    case '!': return &fields.name;
+    case '[': return &fields.upright;
+    case ']': return &fields.reversed;
+    default: return &fields.general;
+  }
+}
+
+}  // namespace
+
+std::string::size_type SplitAt(const std::string& text, char separator, std::string* before,
+                               std::string* after) {
+  const auto at = text.find(separator);
+  if (at == std::string::npos) {
+    if (before) *before = text;
+    if (after) after->clear();
+    return at;
+  }
+  if (before) before->assign(text, 0, at);
+  if (after) after->assign(text, at + 1, std::string::npos);
+  return at;
+}
+
+bool LoadValues(const std::string& fileName, TRuneValues& into, TValuesError* error,
+                TValuesTrace* trace) {
+  std::string content;
+  if (!ReadTextFile(fileName, content)) return Fail(error, 0, "не удаётся открыть файл");
+
+  TextLines lines(content, ValueLineLimit);
+  std::string line, key, value;
+  while (lines.Next(line)) {
+    const int number = lines.LineNumber();
+    if (trace && lines.WasCut() && !lines.IsContinuation()) trace->cutLines.push_back(number);
+    if (line.empty() || line[0] == ';') continue;
+
+    if (SplitAt(line, '=', &key, &value) == std::string::npos) {
+      return Fail(error, number, "в строке нет знака «=»");
+    }
+    if (key.empty()) return Fail(error, number, "перед знаком «=» нет ключа");
+    std::string* field = FieldOf(into[0], key[0]);
+    if (!field) {
+      return Fail(error, number,
+                  "ключ " + Quoted(key) + " должен начинаться с «!», «$», «[» или «]»");
+    }
+    int32_t rune = 0;
+    if (!ScanInt(key.c_str() + 1, rune)) {
+      return Fail(error, number, "в ключе " + Quoted(key) + " нет номера руны");
+    }
+    if (rune < 0 || rune >= RuneCount) {
+      return Fail(error, number,
+                  "номер руны " + std::to_string(rune) + " вне пределов от 0 до 24");
+    }
+    *FieldOf(into[static_cast<std::size_t>(rune)], key[0]) = value;
+    if (trace) *TracedFieldOf(trace->runes[static_cast<std::size_t>(rune)], key[0]) = number;
+  }
+  return true;
+}

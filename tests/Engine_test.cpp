@@ -1,0 +1,120 @@
+#include "interpret/Engine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runes 3, 5 and 7 are named A, B and C; rune 9 has no name.
+TRuneValues Names() {
+  TRuneValues values;
+  values[3].name = "A";
+  values[5].name = "B";
+  values[7].name = "C";
+  return values;
+}
+
+// A spread of the given runes, laid out without drawing, on a template of the given kind.
+struct Spread {
+  TRuneDeskTpl tpl;
+  TRuneDesk desk;
+  Spread(const std::vector<int>& runes, int8_t kind = 0)
+      : tpl(Template(runes.size(), kind)), desk(TRuneDeskTpl{}) {
+    for (int r : runes) {
+      desk.runes.push_back(TRune{r, true});
+      desk.used[static_cast<std::size_t>(r)] = true;
+    }
+  }
+  static TRuneDeskTpl Template(std::size_t n, int8_t kind) {
+    TRuneDeskTpl tpl;
+    tpl.positions.assign(n, TRunePos{0, 0, kind});
+    return tpl;
+  }
+};
+
+}  // namespace
+
+TEST(Engine, ExpandsTheTextLanguage) {
+  struct Row { std::vector<int> runes; std::string text; std::string expected; int8_t kind = 0; };
+  const std::vector<Row> rows = {
+      {{3, 7}, "Plain text, no groups.", "Plain text, no groups."},
+      {{3, 7}, "Before {3:after %} end", "Before after A end"},
+      {{3, 7}, "{5 7 3:With % things go well.}", "With C \xE8 A things go well."},
+      {{3, 5, 7}, "{7 3 5:%}", "C, A \xE8 B"},
+      {{3, 7}, "X{5:Y}Z", "XZ"},
+      {{3, 7}, "a{5:b}c{7:d}e", "acde"},
+      {{3, 7}, "{3 5 7:%; %}", "A \xE8 C; A \xE8 C"},
+      {{3, 7}, "{3 3:%}", "A \xE8 A"},
+      {{3, 9}, "{9 3:%}", "A"},
+      {{3, 9, 7}, "{3 7 9:%}", "A, C"},
+      {{3, 7}, "{3:a:b}", "a:b"},
+      {{3, 7}, "{3:a{b}c", "a{bc"},
+      {{3, 7}, "{3:}", ""},
+      {{3, 7}, "{:text}", ""},
+      {{3, 7}, "{ 3:x}", "x"},
+      {{3, 7}, "{3 :%}", "A"},
+      {{3, 7}, "{3  7:%}", "A \xE8 C"},
+      {{3, 7}, "{3,5:x %}", "x A"},
+      {{3, 7}, "{-3 +7:%}", "C"},
+      {{3, 7}, "{3x:%}", "A"},
+      {{3, 7}, "{00000000007:x}", ""},
+      {{3, 7}, "{3\t7:%}", "A"},
+      {{3, 7}, "{99999999999 7:%}", "C"},
+      {{3, 7}, "100% {3::} 50%", "100% : 50%"},
+      {{3, 7}, "abc {3 no colon} def", ""},
+      {{3, 7}, "abc {3:x", ""},
+      {{3, 7}, "abc } def", ""},
+      {{3, 7}, "{3:a{7:b}c}", ""},
+      {{3, 7}, "stray } before {3:x}", ""},
+      {{3, 7}, "X{@:kind one}Y", "XY"},
+      {{3, 7}, "X{@:kind one}Y", "Xkind oneY", 1},
+      {{3, 7}, "{!:100%}", ""},
+      {{3, 7}, "{!:100%}", "100%", 2},
+      {{3, 7}, "{@ :x}{ !:y}", ""},
+      {{3, 7}, "", ""},
+  };
+  const TRuneValues values = Names();
+  for (const Row& row : rows) {
+    const Spread spread(row.runes, row.kind);
+    EXPECT_EQ(ExpandText(spread.desk, row.text, 0, spread.tpl, values), row.expected)
+        << "text: " << row.text << " kind " << int{row.kind};
+  }
+}
+
+TEST(Engine, InterpretRuneTakesTheTextsOfTheWayTheRuneLies) {
+  TRuneValues values = Names();
+  values[7].generalText = "general {3:with %}";
+  values[7].uprightText = "upright";
+  values[7].reversedText = "reversed {5:never}";
+  Spread spread({3, 7});
+
+  spread.desk.runes[1].upright = false;
+  const TInterpret reversed = InterpretRune(spread.desk, 1, spread.tpl, values);
+  EXPECT_EQ(reversed.general, "general with A");
+  EXPECT_EQ(reversed.specific, "reversed ");
+
+  spread.desk.runes[1].upright = true;
+  const TInterpret upright = InterpretRune(spread.desk, 1, spread.tpl, values);
+  EXPECT_EQ(upright.general, "general with A");
+  EXPECT_EQ(upright.specific, "upright");
+  EXPECT_EQ(InterpretRune(spread.desk, 1, spread.tpl, values).specific, upright.specific);
+
+  spread.desk.runes[0].rune = -1;
+  const TInterpret none = InterpretRune(spread.desk, 0, spread.tpl, values);
+  EXPECT_TRUE(none.general.empty());
+  EXPECT_TRUE(none.specific.empty());
+}
+
+TEST(Engine, ParseNumbersAppendsAndCounts) {
+  std::vector<int> list{42};
+  EXPECT_EQ(ParseNumbers("1 2  x -3 + 4", list), 4);  // "4" has no space after it
+  EXPECT_EQ(list, (std::vector<int>{42, 1, 2, -3}));
+  EXPECT_EQ(ParseNumbers("", list), 4);
+}
+
+TEST(Engine, FindRune) {
+  const Spread spread({3, 7});
+  EXPECT_EQ(FindRune(spread.desk, 7), 1);
+  EXPECT_EQ(FindRune(spread.desk, 5), -1);
+  EXPECT_EQ(FindRune(spread.desk, -1), -1);
+  EXPECT_EQ(FindRune(spread.desk, 25), -1);
+}

@@ -1,0 +1,102 @@
+#include "interpret/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "helpers.h"
+#include "interpret/Engine.h"
+
+namespace {
+
+constexpr const char* Header = "{\\rtf1\\ansi\\ansicpg1251\\fs20{\\fonttbl{\\f0\\fswiss Arial Cyr;}}";
+
+struct OneRune {
+  TRuneValues values;
+  TRuneDeskTpl tpl;
+  TRuneDesk desk{TRuneDeskTpl{}};
+  OneRune() {
+    values[6].name = "\xD4\xE5\xF5\xF3";  // Феху
+    values[6].generalText = "General 100%";
+    values[6].uprightText = "Upright";
+    values[6].reversedText = "Reversed";
+    tpl.positions.push_back(TRunePos{});
+    tpl.meanings.push_back("Past");
+    desk.runes.push_back(TRune{6, false});
+    desk.used[6] = true;
+  }
+};
+
+}  // namespace
+
+TEST(Report, EmptySpread) {
+  TempDir dir;
+  SaveReport(TRuneDesk(TRuneDeskTpl{}), dir.File("r.rtf"), TRuneDeskTpl{}, TRuneValues{});
+  EXPECT_EQ(ReadBytes(dir.File("r.rtf")), std::string(Header) + "}");
+}
+
+TEST(Report, OneRuneExactBytes) {
+  TempDir dir;
+  const OneRune s;
+  SaveReport(s.desk, dir.File("r.rtf"), s.tpl, s.values);
+  EXPECT_EQ(ReadBytes(dir.File("r.rtf")),
+            std::string(Header) +
+                "{\\fs24\\b \\'D4\\'E5\\'F5\\'F3\\b0\r\n"
+                ". Past\\par}\r\n"
+                "{\\fs20\\ql {\\i General 100%\\line}Reversed\\par}\r\n"
+                "}");
+}
+
+TEST(Report, TextsEqualTheInterpretationAndLineFeedsBecomeParagraphs) {
+  OneRune s;
+  s.values[6].reversedText = "one\ntwo";
+  s.tpl.meanings.clear();  // a missing meaning is written as the empty text
+  const std::string text = ReportText(s.desk, s.tpl, s.values);
+  const TInterpret t = InterpretRune(s.desk, 0, s.tpl, s.values);
+  EXPECT_NE(text.find("{\\i " + t.general + "\\line}one\\par\ntwo\\par}"), std::string::npos);
+  EXPECT_NE(text.find("\\b0\n. \\par}"), std::string::npos);
+}
+
+TEST(Report, SavingTwiceReplacesTheFile) {
+  TempDir dir;
+  OneRune s;
+  const std::string file = dir.Write("r.rtf", std::string(100000, 'x'));
+  SaveReport(s.desk, file, s.tpl, s.values);
+  SaveReport(s.desk, file, s.tpl, s.values);
+  EXPECT_EQ(ReadBytes(file).front(), '{');
+  EXPECT_EQ(ReadBytes(file).back(), '}');
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+      << "no temporary file is left behind";
+}
+
+TEST(Report, FailedSaveKeepsTheOldFileAndSaysWhy) {
+  TempDir dir;
+  const OneRune s;
+  struct Row { const char* name; std::string file; };
+  const std::string old = dir.Write("old.rtf", "old report");
+  std::filesystem::create_directory(dir.Path() / "folder.rtf");
+  for (const Row& row : {Row{"missing folder", dir.File("no/such/folder/r.rtf")},
+                         Row{"target is a folder", dir.File("folder.rtf")}, Row{"empty name", ""}}) {
+    try {
+      SaveReport(s.desk, row.file, s.tpl, s.values);
+      ADD_FAILURE() << row.name << ": no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Не удалось сохранить отчёт"), std::string::npos) << row.name;
+      EXPECT_NE(std::string(e.what()).find(row.file), std::string::npos) << row.name;
+    }
+  }
+  EXPECT_EQ(ReadBytes(old), "old report");
+}
+
+TEST(Report, ReadOnlyFolderKeepsTheOldFile) {
+  TempDir dir;
+  const OneRune s;
+  const std::string old = dir.Write("old.rtf", "old report");
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (std::FILE* probe = std::fopen(dir.File("probe").c_str(), "w")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
+  EXPECT_THROW(SaveReport(s.desk, old, s.tpl, s.values), std::runtime_error);
+  EXPECT_EQ(ReadBytes(old), "old report");
+}

@@ -1,0 +1,101 @@
+#include "knowledge/Templates.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "helpers.h"
+#include "knowledge/Scan.h"
+
+namespace {
+
+// One line per template: name|cols rows|positions|meanings.
+std::string Describe(const TRuneDeskTpls& tpls) {
+  std::string out;
+  for (const TRuneDeskTpl& t : tpls.items) {
+    out += t.name + "|" + std::to_string(t.cols) + " " + std::to_string(t.rows) + "|";
+    for (const TRunePos& p : t.positions) {
+      out += "(" + std::to_string(p.col) + "," + std::to_string(p.row) + ")";
+      EXPECT_EQ(p.kind, 0);
+    }
+    out += "|";
+    for (std::size_t i = 0; i < t.meanings.size(); ++i) out += (i ? "," : "") + t.meanings[i];
+    out += "\n";
+  }
+  return out;
+}
+
+std::string Load(const std::string& content) {
+  TempDir dir;
+  TRuneDeskTpls tpls;
+  LoadTemplates(dir.Write("templates.dat", content), tpls);
+  return Describe(tpls);
+}
+
+}  // namespace
+
+TEST(Templates, ExampleFile) {
+  TRuneDeskTpls tpls;
+  LoadTemplates(Fixture("templates_example.dat"), tpls);
+  EXPECT_EQ(Describe(tpls),
+            "Three runes|3 1|(0,0)(1,0)(2,0)|Past,Present,Future\n"
+            "Cross|3 3|(1,0)(0,1)(2,1)(1,2)|The matter,What hinders,What helps,The outcome\n");
+}
+
+TEST(Templates, Cases) {
+  struct Row { const char* name; std::string content; std::string expected; };
+  const std::vector<Row> rows = {
+      {"empty file", "", ""},
+      {"comments only", "; a\n;b\n\n", ""},
+      {"first line without colon is a header", "Xname\n1 1\nx\nm", "name|1 1|(0,0)|m\n"},
+      {"empty name, blanks kept", ":\n0 0\n: two \n", "|0 0||\n two |0 0||\n"},
+      {"empty line in the grid is skipped", ":t\n2 2\nx.\n\n.x\nm1\nm2", "t|2 2|(0,0)(1,1)|m1,m2\n"},
+      {"only Latin x marks", ":t\n4 1\nxX\xF5x\nm", "t|4 1|(0,0)(3,0)|m\n"},
+      {"mark beyond cols", ":t\n1 1\n..x\nm", "t|1 1|(2,0)|m\n"},
+      {"one number: all lines are grid", ":t\n3\nx\nxx\n:u\n3,2\nx", "t|3 0|(0,0)(0,1)(1,1)|\nu|3 0|(0,0)|\n"},
+      {"two headers in a row", ":a\n:b\n1 1\nx\nm", "a|0 0||\nb|1 1|(0,0)|m\n"},
+      {"header inside the grid", ":a\n1 3\nx\n:b\n1 1\nx", "a|1 3|(0,0)|\nb|1 1|(0,0)|\n"},
+      {"no numbers on the size line", ":a\nsize\nx\n", "a|0 0|(0,0)|\n"},
+      {"size line with signs and blanks", ":a\n  +2\t -1 rest\nx", "a|2 -1|(0,0)|\n"},
+      {"meaning longer than 255 characters",
+       ":a\n1 1\nx\n" + std::string(255, 'm') + "tail\nnext",
+       "a|1 1|(0,0)|" + std::string(255, 'm') + ",tail,next\n"},
+      {"CR LF line ends", ":a\r\n1 1\r\nx\r\nm\r\n", "a|1 1|(0,0)|m\n"},
+      {"Ctrl-Z ends the file", ":a\n1 1\nx\nm\x1A\n:b\n", "a|1 1|(0,0)|m\n"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Load(row.content), row.expected) << row.name;
+}
+
+TEST(Templates, MissingFileAddsNothing) {
+  TRuneDeskTpls tpls;
+  TTemplatesTrace trace;
+  LoadTemplates("/nonexistent/templates.dat", tpls, &trace);
+  EXPECT_TRUE(tpls.items.empty());
+  EXPECT_FALSE(trace.opened);
+}
+
+TEST(Templates, TraceGivesSourceLines) {
+  TRuneDeskTpls tpls;
+  TTemplatesTrace trace;
+  LoadTemplates(Fixture("templates_example.dat"), tpls, &trace);
+  ASSERT_EQ(trace.templates.size(), 2u);
+  EXPECT_EQ(trace.templates[1].header, 10);
+  EXPECT_EQ(trace.templates[1].size, 11);
+  EXPECT_EQ(trace.templates[1].positions, (std::vector<int>{12, 14, 14, 15}));
+  EXPECT_EQ(trace.templates[1].meanings, (std::vector<int>{16, 17, 18, 19}));
+}
+
+TEST(Scan, ReadsLikeTheScanFormat) {
+  constexpr int32_t max = std::numeric_limits<int32_t>::max();
+  constexpr int32_t min = std::numeric_limits<int32_t>::min();
+  struct Row { const char* text; int count; int32_t first, second; };
+  for (const Row& row : {Row{"3 1", 2, 3, 1}, Row{"3", 1, 3, -7}, Row{"3,2", 1, 3, -7},
+                         Row{"x 1", 0, -7, -7}, Row{"- 1", 0, -7, -7}, Row{"7-2", 2, 7, -2},
+                         Row{"99999999999 -99999999999", 2, max, min},
+                         Row{"2147483648 -2147483648", 2, max, min}, Row{"", 0, -7, -7}}) {
+    int32_t first = -7, second = -7;
+    EXPECT_EQ(ScanTwoInts(row.text, first, second), row.count) << row.text;
+    EXPECT_EQ(first, row.first) << row.text;
+    EXPECT_EQ(second, row.second) << row.text;
+  }
+}
