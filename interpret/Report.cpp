@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "interpret/Engine.h"
@@ -15,6 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Header = "{\\rtf1\\ansi\\ansicpg1251\\fs20{\\fonttbl{\\f0\\fswiss Arial Cyr;}}";
+
+void Append(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out.append(piece);
+}
 
 std::string MeaningAt(const TRuneDeskTpl& tpl, std::size_t index) {
   return index < tpl.meanings.size() ? tpl.meanings[index] : std::string();
@@ -56,9 +62,9 @@ std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRu
   std::string out = Header;
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
     const TInterpret t = InterpretRune(desk, static_cast<int>(i), tpl, values);
-    out += "{\\fs24\\b " + RtfEscape(RuneName(desk.runes[i].rune, values)) + "\\b0\n";
-    out += ". " + RtfEscape(MeaningAt(tpl, i)) + "\\par}\n";
-    out += "{\\fs20\\ql {\\i " + RtfEscape(t.general) + "\\line}" + RtfEscape(t.specific) + "\\par}\n";
+    Append(out, {"{\\fs24\\b ", RtfEscape(RuneName(desk.runes[i].rune, values)), "\\b0\n"});
+    Append(out, {". ", RtfEscape(MeaningAt(tpl, i)), "\\par}\n"});
+    Append(out, {"{\\fs20\\ql {\\i ", RtfEscape(t.general), "\\line}", RtfEscape(t.specific), "\\par}\n"});
   }
   out += "}";
   return out;
