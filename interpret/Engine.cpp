@@ -30,21 +30,16 @@ void AppendWithNames(std::string& out, const std::string& body, const std::strin
   }
 }
 
-// Appends what one group yields. `inside` is the text between its braces; returns false when
-// the group has no ":".
-bool ExpandGroup(std::string& out, const std::string& inside, const TRuneDesk& desk, int kind,
+// Appends what one group yields.
+void ExpandGroup(std::string& out, const TTextGroup& group, const TRuneDesk& desk, int kind,
                  const TRuneValues& values) {
-  std::string selector, body;
-  if (SplitAt(inside, ':', &selector, &body) == std::string::npos) return false;
-  if (selector == "@" || selector == "!") {
-    if (kind == (selector == "@" ? 1 : 2)) out += body;
-    return true;
+  if (group.selector == "@" || group.selector == "!") {
+    if (kind == (group.selector == "@" ? 1 : 2)) out += group.body;
+    return;
   }
   std::vector<int> list;
-  selector.push_back(' ');
-  ParseNumbers(selector.c_str(), list);
-  if (AnyInSpread(list, desk)) AppendWithNames(out, body, JoinRuneNames(list, desk, values));
-  return true;
+  ParseNumbers((group.selector + " ").c_str(), list);
+  if (AnyInSpread(list, desk)) AppendWithNames(out, group.body, JoinRuneNames(list, desk, values));
 }
 
 }  // namespace
@@ -64,18 +59,39 @@ std::string ExpandText(const TRuneDesk& desk, std::string text, int index, const
                        const TRuneValues& values) {
   const int kind = KindAt(tpl, index);
   std::string out;
+  const TextFault fault = WalkText(
+      text, [&](std::string_view literal) { out.append(literal); },
+      [&](const TTextGroup& group) { ExpandGroup(out, group, desk, kind, values); });
+  if (fault != TextFault::None) return {};
+  return out;
+}
+
+TextFault WalkText(const std::string& text, const std::function<void(std::string_view)>& literal,
+                   const std::function<void(const TTextGroup&)>& group, std::size_t* at) {
+  const std::string_view view(text);
+  TTextGroup current;
   std::size_t pos = 0;
+  auto fail = [at](TextFault fault, std::size_t offset) {
+    if (at) *at = offset;
+    return fault;
+  };
   for (;;) {
-    const std::size_t open = text.find('{', pos);
-    const std::size_t close = text.find('}', pos);
-    if (open == std::string::npos && close == std::string::npos) {
-      out.append(text, pos, std::string::npos);
-      return out;
+    const std::size_t open = view.find('{', pos);
+    const std::size_t close = view.find('}', pos);
+    if (open == std::string_view::npos && close == std::string_view::npos) {
+      literal(view.substr(pos));
+      return TextFault::None;
     }
-    // An unmatched brace, or a "}" ahead of the next "{": the whole text yields nothing.
-    if (open == std::string::npos || close == std::string::npos || close < open) return {};
-    out.append(text, pos, open - pos);
-    if (!ExpandGroup(out, text.substr(open + 1, close - open - 1), desk, kind, values)) return {};
+    // A "}" ahead of the next "{" is as faulty as an unmatched brace.
+    if (close == std::string_view::npos) return fail(TextFault::UnclosedGroup, open);
+    if (open == std::string_view::npos || close < open) return fail(TextFault::StrayClose, close);
+    literal(view.substr(pos, open - pos));
+    const std::string inside(view.substr(open + 1, close - open - 1));
+    if (SplitAt(inside, ':', &current.selector, &current.body) == std::string::npos) {
+      return fail(TextFault::NoColon, open);
+    }
+    current.offset = open;
+    group(current);
     pos = close + 1;
   }
 }

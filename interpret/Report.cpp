@@ -47,8 +47,9 @@ std::string WithCrLf(const std::string& text) {
 fs::path CreateTemporary(const fs::path& target, std::FILE*& file) {
   const fs::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path candidate =
-        folder / ("." + target.filename().string() + ".velanta-" + std::to_string(attempt) + ".tmp");
+    std::string name = ".";
+    name.append(target.filename().string()).append(".velanta-").append(std::to_string(attempt)).append(".tmp");
+    const fs::path candidate = folder / name;
     file = std::fopen(candidate.string().c_str(), "wbx");
     if (file) return candidate;
     if (errno != EEXIST) break;
