@@ -1,0 +1,122 @@
+#include "tools/KnowledgeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "helpers.h"
+
+namespace {
+
+const std::string GoodTemplates = ":Line\n2 1\nxx\nFirst\nSecond\n";
+
+// A values file with every field of every rune, then `extra` lines.
+std::string GoodValues(const std::string& extra = "") {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    const std::string n = std::to_string(r);
+    out += "!" + n + "=Name" + n + "\n$" + n + "=General.\n[" + n + "=Up {3 4:with %}.\n]" + n + "=Down.\n";
+  }
+  return out + extra;
+}
+
+int ExitStatus(int systemResult) {
+#ifdef _WIN32
+  return systemResult;
+#else
+  return WEXITSTATUS(systemResult);
+#endif
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::vector<std::string> Check(const std::string& templates, const std::string& values) {
+  TempDir dir;
+  const TCheckResult result =
+      CheckKnowledge(dir.Write("templates.dat", templates), dir.Write("values.dat", values));
+  std::vector<std::string> lines;
+  for (const TProblem& p : result.problems) {
+    const std::string name = p.file.substr(p.file.rfind('/') + 1);
+    lines.push_back(FormatProblem(TProblem{name, p.line, p.message}));
+  }
+  return lines;
+}
+
+// True when exactly one problem was found and it starts with `prefix` and holds `part`.
+::testing::AssertionResult OneProblem(const std::vector<std::string>& found, const std::string& prefix,
+                                      const std::string& part) {
+  if (found.size() == 1 && found[0].rfind(prefix, 0) == 0 && found[0].find(part) != std::string::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  auto failure = ::testing::AssertionFailure() << "expected one problem " << prefix << "…" << part << ", found:";
+  for (const std::string& line : found) failure << "\n  " << line;
+  return failure;
+}
+
+}  // namespace
+
+TEST(KnowledgeCheck, CleanFilesHaveNoProblems) {
+  EXPECT_TRUE(Check(GoodTemplates, GoodValues()).empty());
+}
+
+TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
+  struct Row { const char* name; std::string templates, values, prefix, part; };
+  const std::string v = "values.dat:101: ";  // the first line after the good values
+  const std::vector<Row> rows = {
+      {"refused values line", GoodTemplates, GoodValues("no equals\n"), v, "нет знака «=»"},
+      {"rune number out of range", GoodTemplates, GoodValues("!25=x\n"), v, "номер руны 25"},
+      {"missing text", GoodTemplates, GoodValues("]7=\n"), v, "нет текста перевёрнутого положения"},
+      {"unmatched brace", GoodTemplates, GoodValues("$1=a {3:b\n"), v, "«{» без «}»"},
+      {"group without colon", GoodTemplates, GoodValues("$1=a {3 b} c\n"), v, "нет «:»"},
+      {"close ahead of open", GoodTemplates, GoodValues("$1=a } {3:b}\n"), v, "«}» без «{»"},
+      {"nested group", GoodTemplates, GoodValues("$1={3:a{4:b}c}\n"), v, "«}» без «{»"},
+      {"word as selector", GoodTemplates, GoodValues("$1=a {\xF2\xF0\xE8:b}\n"), v, "«три» — не номер руны"},
+      {"number out of range in selector", GoodTemplates, GoodValues("$1=a {3 30:b}\n"), v, "номер руны 30"},
+      {"comma in selector", GoodTemplates, GoodValues("$1=a {3,4:b}\n"), v, "«3,4» читается как 3"},
+      {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
+      {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
+       "длиннее 2047"},
+      {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одной позиции"},
+      {"more than 25 positions", ":Big\n26 1\n" + std::string(26, 'x') + "\n" + Repeat("m\n", 26),
+       GoodValues(), "templates.dat:1: ", "26 позиций"},
+      {"fewer meanings", ":Line\n2 1\nxx\nOnly one\n", GoodValues(), "templates.dat:1: ", "значений позиций только 1"},
+      {"position outside the grid", ":Line\n1 1\nx.x\nA\nB\n", GoodValues(), "templates.dat:3: ",
+       "за пределами поля 1 × 1"},
+      {"templates line cut at 255", ":Line\n2 1\nxx\nA\n" + std::string(300, 'b') + "\n", GoodValues(),
+       "templates.dat:5: ", "длиннее 255"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_TRUE(OneProblem(Check(row.templates, row.values), row.prefix, row.part)) << row.name;
+  }
+}
+
+TEST(KnowledgeCheck, ProgramExitStatus) {
+  TempDir dir;
+  const std::string tool = VELANTA_CHECK_TOOL;
+  const std::string templates = dir.Write("templates.dat", GoodTemplates);
+  struct Row { const char* name; std::string values; int status; };
+  for (const Row& row : {Row{"clean", dir.Write("good.dat", GoodValues()), 0},
+                         Row{"problems", dir.Write("bad.dat", GoodValues("$1={\n")), 1},
+                         Row{"unreadable", dir.File("missing.dat"), 2}}) {
+    const std::string command = tool + " " + templates + " " + row.values + " > " + dir.File("out.txt");
+    const int status = std::system(command.c_str());
+    ASSERT_NE(status, -1);
+    EXPECT_EQ(ExitStatus(status), row.status) << row.name << "\n" << ReadBytes(dir.File("out.txt"));
+  }
+}
+
+TEST(KnowledgeCheck, ShippedKnowledgeIsClean) {
+  const std::string run = VELANTA_RUN_DIR;
+  const TCheckResult result = CheckKnowledge(run + "/templates.dat", run + "/values.dat");
+  std::string all;
+  for (const TProblem& p : result.problems) all += FormatProblem(p) + "\n";
+  EXPECT_TRUE(result.problems.empty()) << all;
+  EXPECT_GE(result.templates, 8);
+}

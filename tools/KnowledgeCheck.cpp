@@ -1,0 +1,170 @@
+#include "tools/KnowledgeCheck.h"
+
+#include <array>
+
+#include "interpret/Engine.h"
+#include "knowledge/Cp1251.h"
+#include "knowledge/Scan.h"
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+
+namespace {
+
+constexpr std::size_t MaxPositions = 25;
+
+class Checker {
+public:
+  Checker(const std::string& templatesFile, const std::string& valuesFile)
+      : templatesFile_(templatesFile), valuesFile_(valuesFile) {}
+
+  TCheckResult Run() {
+    CheckTemplates();
+    CheckValues();
+    return std::move(result_);
+  }
+
+private:
+  void Report(const std::string& file, int line, std::string message) {
+    result_.problems.push_back(TProblem{file, line, std::move(message)});
+  }
+
+  void CheckTemplates() {
+    TRuneDeskTpls tpls;
+    TTemplatesTrace trace;
+    LoadTemplates(templatesFile_, tpls, &trace);
+    if (!trace.opened) {
+      result_.unreadable = true;
+      Report(templatesFile_, 0, "не удаётся открыть файл");
+      return;
+    }
+    result_.templates = static_cast<int>(tpls.items.size());
+    for (int line : trace.cutLines) {
+      Report(templatesFile_, line, "строка длиннее 255 знаков: программа прочтёт её как несколько строк");
+    }
+    if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада");
+    for (std::size_t i = 0; i < tpls.items.size(); ++i) CheckTemplate(tpls.items[i], trace.templates[i]);
+  }
+
+  void CheckTemplate(const TRuneDeskTpl& tpl, const TTemplateLines& lines) {
+    const std::string name = "расклад «" + Cp1251ToUtf8(tpl.name) + "»: ";
+    const std::size_t count = tpl.positions.size();
+    if (lines.size == 0) Report(templatesFile_, lines.header, name + "нет строки размера «столбцы строки»");
+    if (count == 0) Report(templatesFile_, lines.header, name + "нет ни одной позиции «x»");
+    if (count > MaxPositions) {
+      Report(templatesFile_, lines.header,
+             name + std::to_string(count) + " позиций, а рун всего 25: лишние позиции останутся пустыми");
+    }
+    if (tpl.meanings.size() < count) {
+      Report(templatesFile_, lines.header,
+             name + "позиций " + std::to_string(count) + ", а значений позиций только " +
+                 std::to_string(tpl.meanings.size()));
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+      const TRunePos& pos = tpl.positions[p];
+      if (pos.col >= tpl.cols || pos.row >= tpl.rows) {
+        Report(templatesFile_, lines.positions[p],
+               name + "позиция " + std::to_string(p + 1) + " (столбец " + std::to_string(pos.col + 1) +
+                   ", строка " + std::to_string(pos.row + 1) + ") лежит за пределами поля " +
+                   std::to_string(tpl.cols) + " × " + std::to_string(tpl.rows));
+      }
+    }
+  }
+
+  void CheckValues() {
+    TRuneValues values;
+    TValuesError error;
+    TValuesTrace trace;
+    const bool loaded = LoadValues(valuesFile_, values, &error, &trace);
+    if (!loaded && error.line == 0) {
+      result_.unreadable = true;
+      Report(valuesFile_, 0, error.reason);
+      return;
+    }
+    for (int line : trace.cutLines) {
+      Report(valuesFile_, line, "строка длиннее 2047 знаков: программа прочтёт её продолжение как новую строку");
+    }
+    if (!loaded) {
+      Report(valuesFile_, error.line, error.reason + "; программа не запустится с этим файлом");
+      return;
+    }
+    for (std::size_t rune = 0; rune < values.size(); ++rune) CheckRune(values[rune], trace.runes[rune], rune);
+  }
+
+  void CheckRune(const TRuneValue& value, const TValuesTrace::Fields& lines, std::size_t rune) {
+    const std::string n = std::to_string(rune);
+    struct Field { const std::string& text; int line; const char* key; const char* what; };
+    const std::array<Field, 4> fields = {{
+        {value.name, lines.name, "!", "имени"},
+        {value.generalText, lines.general, "$", "общего текста"},
+        {value.uprightText, lines.upright, "[", "текста прямого положения"},
+        {value.reversedText, lines.reversed, "]", "текста перевёрнутого положения"},
+    }};
+    for (const Field& field : fields) {
+      if (field.text.empty()) {
+        Report(valuesFile_, field.line, "у руны " + n + " нет " + field.what + " («" + field.key + n + "=»)");
+      } else if (field.key[0] != '!') {
+        CheckText(field.text, field.line, std::string(field.key) + n);
+      }
+    }
+  }
+
+  void CheckText(const std::string& text, int line, const std::string& key) {
+    const std::string where = "текст «" + key + "»: ";
+    std::size_t at = 0;
+    const TextFault fault = WalkText(
+        text, [](std::string_view) {},
+        [&](const TTextGroup& group) { CheckSelector(group, line, where); }, &at);
+    const std::string tail = " (знак " + std::to_string(at + 1) + "); весь текст пропадёт";
+    switch (fault) {
+      case TextFault::None: break;
+      case TextFault::UnclosedGroup: Report(valuesFile_, line, where + "«{» без «}»" + tail); break;
+      case TextFault::StrayClose: Report(valuesFile_, line, where + "«}» без «{» перед ней" + tail); break;
+      case TextFault::NoColon: Report(valuesFile_, line, where + "в группе нет «:»" + tail); break;
+    }
+  }
+
+  void CheckSelector(const TTextGroup& group, int line, const std::string& where) {
+    if (group.selector == "@" || group.selector == "!") return;
+    const std::string shown = "в группе {" + Cp1251ToUtf8(group.selector) + ":…} ";
+    if (group.selector.find_first_not_of(' ') == std::string::npos) {
+      Report(valuesFile_, line, where + shown + "нет ни одного номера руны");
+      return;
+    }
+    std::size_t start = 0;
+    const std::string selector = group.selector + " ";
+    for (std::size_t space = selector.find(' '); space != std::string::npos;
+         start = space + 1, space = selector.find(' ', start)) {
+      const std::string token = selector.substr(start, space - start);
+      if (!token.empty()) CheckToken(token, line, where + shown);
+    }
+  }
+
+  void CheckToken(const std::string& token, int line, const std::string& where) {
+    const std::string shown = "«" + Cp1251ToUtf8(token) + "»";
+    int32_t number = 0;
+    const char* end = nullptr;
+    const std::string counted = token.substr(0, 10);
+    if (!ScanInt(counted.c_str(), number, &end)) {
+      Report(valuesFile_, line, where + shown + " — не номер руны");
+    } else if (*end != '\0' || token.size() > counted.size()) {
+      Report(valuesFile_, line, where + shown + " читается как " + std::to_string(number) +
+                                    "; номера разделяются одними пробелами");
+    } else if (number < 0 || number > 24) {
+      Report(valuesFile_, line, where + "номер руны " + std::to_string(number) + " вне пределов от 0 до 24");
+    }
+  }
+
+  std::string templatesFile_, valuesFile_;
+  TCheckResult result_;
+};
+
+}  // namespace
+
+TCheckResult CheckKnowledge(const std::string& templatesFile, const std::string& valuesFile) {
+  return Checker(templatesFile, valuesFile).Run();
+}
+
+std::string FormatProblem(const TProblem& problem) {
+  if (problem.line <= 0) return problem.file + ": " + problem.message;
+  return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+}
