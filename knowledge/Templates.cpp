@@ -26,8 +26,10 @@ void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesT
   std::string content;
   const bool opened = ReadTextFile(fileName, content);
   if (trace) trace->opened = opened;
-  if (!opened) return;
+  if (opened) ReadTemplates(content, into, trace);
+}
 
+void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrace* trace) {
   TextLines lines(content, TemplateLineLimit);
   State state = State::Header;
   int64_t gridLine = 0;

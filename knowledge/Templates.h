@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TRunePos {
@@ -46,3 +47,6 @@ struct TTemplatesTrace {
 // cannot be opened adds no templates.
 void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into = RuneDeskTpls,
                    TTemplatesTrace* trace = nullptr);
+
+// The same, from content already read with the text-mode rules.
+void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrace* trace = nullptr);

@@ -6,20 +6,23 @@
 bool ReadTextFile(const std::string& fileName, std::string& content) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
-  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return false;
+  content = TextModeContent(raw);
+  return true;
+}
 
+std::string TextModeContent(std::string_view raw) {
   const std::size_t ctrlZ = raw.find('\x1A');
-  if (ctrlZ != std::string::npos) raw.resize(ctrlZ);
-
-  content.clear();
+  if (ctrlZ != std::string_view::npos) raw = raw.substr(0, ctrlZ);
+  std::string content;
   content.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const bool endsLine = i + 1 == raw.size() || raw[i + 1] == '\n';
     if (raw[i] == '\r' && endsLine) continue;
     content.push_back(raw[i]);
   }
-  return true;
+  return content;
 }
 
 TextLines::TextLines(std::string_view content, std::size_t maxPiece)

@@ -11,6 +11,9 @@
 // byte ends the file. Returns false when the file cannot be opened or read.
 bool ReadTextFile(const std::string& fileName, std::string& content);
 
+// The same rules applied to bytes already in memory.
+std::string TextModeContent(std::string_view raw);
+
 // Splits text-mode content into lines of at most `maxPiece` characters. A longer line comes
 // as several pieces; the line feed is removed; the last line counts once whether or not it
 // ends with a line feed.

@@ -59,7 +59,10 @@ bool LoadValues(const std::string& fileName, TRuneValues& into, TValuesError* er
                 TValuesTrace* trace) {
   std::string content;
   if (!ReadTextFile(fileName, content)) return Fail(error, 0, "не удаётся открыть файл");
+  return ReadValues(content, into, error, trace);
+}
 
+bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error, TValuesTrace* trace) {
   TextLines lines(content, ValueLineLimit);
   std::string line, key, value;
   while (lines.Next(line)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TRuneValue {
@@ -38,6 +39,10 @@ struct TValuesTrace {
 // before it stay loaded and no later line is read.
 bool LoadValues(const std::string& fileName, TRuneValues& into = RuneValues,
                 TValuesError* error = nullptr, TValuesTrace* trace = nullptr);
+
+// The same, from content already read with the text-mode rules.
+bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error = nullptr,
+                TValuesTrace* trace = nullptr);
 
 // Splits `text` at the first `separator`. Returns its index, or npos when absent (then
 // *before gets the whole text and *after the empty text). Either output may be null.
