@@ -1,0 +1,555 @@
+// Draws the program's art into a resources folder: the 50 rune pictures (runes/NN.bmp), the 21
+// tool-bar images (buttons/NN.png) and the program icon. Usage: velanta-runeart <resources dir>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// ---- rune picture geometry (tile units: one unit is one pixel of a rune picture) -------------
+
+constexpr int kTileWidth = 73;
+constexpr int kTileHeight = 100;
+constexpr int kRuneCount = 25;
+constexpr int kBlankRune = 23;
+constexpr std::array<int, 7> kSymmetricRunes = {3, 9, 10, 12, 17, 21, 23};
+
+// The tile is a superellipse centred in the picture, a little uneven along its rim. Its shape is
+// symmetric top to bottom, so that a rune turned over lies in the same outline.
+constexpr double kCentreX = 36.5;
+constexpr double kCentreY = 50.0;
+constexpr double kHalfWidth = 33.0;
+constexpr double kHalfHeight = 46.5;
+constexpr double kRoundness = 3.6;
+
+// The glyph's stave runs from kGlyphTop to kGlyphTop + kGlyphHeight (in glyph units, 0..60).
+constexpr double kGlyphTop = 20.0;
+constexpr double kGlyphHeight = 60.0;
+constexpr double kGrooveWidth = 5.4;
+
+struct Rgb {
+  double r = 0, g = 0, b = 0;
+};
+
+Rgb Mix(const Rgb& a, const Rgb& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Rgb Scaled(const Rgb& c, double f) { return {c.r * f, c.g * f, c.b * f}; }
+
+// ---- deterministic value noise, so that every run writes the same bytes ----------------------
+
+double Hash(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                    static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  h ^= h >> 16;
+  return static_cast<double>(h & 0xFFFFFFu) / static_cast<double>(0x1000000);
+}
+
+double Smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+
+// Smooth noise in [0, 1).
+double Noise(double x, double y, int seed) {
+  const double fx = std::floor(x);
+  const double fy = std::floor(y);
+  const int ix = static_cast<int>(fx);
+  const int iy = static_cast<int>(fy);
+  const double tx = Smooth(x - fx);
+  const double ty = Smooth(y - fy);
+  const double top = Hash(ix, iy, seed) + (Hash(ix + 1, iy, seed) - Hash(ix, iy, seed)) * tx;
+  const double bottom =
+      Hash(ix, iy + 1, seed) + (Hash(ix + 1, iy + 1, seed) - Hash(ix, iy + 1, seed)) * tx;
+  return top + (bottom - top) * ty;
+}
+
+// ---- the tile -------------------------------------------------------------------------------
+
+// 1 on the rim of the tile, less inside, more outside. The unevenness depends on the distance
+// from the middle row, not on its side, which keeps the outline symmetric top to bottom.
+double TileRadius(double x, double y, int seed) {
+  const double dx = (x - kCentreX) / kHalfWidth;
+  const double dy = std::abs(y - kCentreY) / kHalfHeight;
+  const double r = std::pow(std::pow(std::abs(dx), kRoundness) + std::pow(dy, kRoundness),
+                            1.0 / kRoundness);
+  const double angle = std::atan2(dy, dx);  // 0..pi
+  const double uneven = (Noise(angle * 1.4, 0.5, seed + 101) - 0.5) * 0.03;
+  return r * (1.0 - uneven);
+}
+
+// Long grain along the tile with a few wavy late-wood lines and fine fibres.
+Rgb WoodGrain(double x, double y, int seed) {
+  static const Rgb kEarlyWood{212, 160, 100};
+  static const Rgb kLateWood{158, 102, 56};
+  const double warp = 5.0 * Noise(x / 11.0, y / 38.0, seed) + 1.6 * Noise(x / 5.0, y / 14.0, seed + 1);
+  const double ring = 0.5 + 0.5 * std::sin((x + warp) * 2.0 * std::numbers::pi / 7.5);
+  const double line = std::pow(ring, 6.0);
+  const double fibre = Noise(x / 0.9, y / 7.0, seed + 2);
+  const double patch = Noise(x / 20.0, y / 26.0, seed + 3);
+  const double piece = Hash(seed, 0, 7);  // no two tiles cut from quite the same wood
+  Rgb c = Mix(kEarlyWood, kLateWood, 0.55 * line + 0.22 * fibre + 0.12 * piece);
+  return Scaled(c, 0.94 + 0.12 * patch);
+}
+
+// The tile is lit from the left: its left rim catches the light, its right rim and the rim at
+// top and bottom fall away into shade. The light has no up or down, so a tile turned over is
+// lit the same way.
+double TileShade(double x, double radius) {
+  const double side = (x - kCentreX) / kHalfWidth;  // -1 left .. 1 right
+  const double rim = std::clamp((radius - 0.80) / 0.20, 0.0, 1.0);
+  const double bevel = rim * rim;
+  return 1.0 - 0.06 * side - bevel * (0.20 + 0.22 * side);
+}
+
+Rgb WoodAt(double x, double y, int seed) {
+  const double radius = TileRadius(x, y, seed);
+  return Scaled(WoodGrain(x, y, seed), TileShade(x, radius));
+}
+
+// ---- the glyphs -----------------------------------------------------------------------------
+
+using Polyline = std::vector<QPointF>;
+using Glyph = std::vector<Polyline>;
+
+// The upright glyphs of the Elder Futhark, in glyph units: the stave is 60 high, y grows
+// downwards. Indexed by the program's rune number.
+const std::array<Glyph, kRuneCount>& Glyphs() {
+  static const std::array<Glyph, kRuneCount> glyphs = {{
+      /* 0 Wunjo    */ {{{0, 0}, {0, 60}}, {{0, 1}, {19, 14}, {0, 27}}},
+      /* 1 Ansuz    */ {{{0, 0}, {0, 60}}, {{0, 1}, {19, 15}}, {{0, 17}, {19, 31}}},
+      /* 2 Berkano  */ {{{0, 0}, {0, 60}}, {{0, 1}, {18, 15.5}, {0, 30}, {18, 44.5}, {0, 59}}},
+      /* 3 Dagaz    */ {{{0, 0}, {0, 60}}, {{34, 0}, {34, 60}}, {{0, 1}, {34, 59}}, {{34, 1}, {0, 59}}},
+      /* 4 Ehwaz    */ {{{0, 60}, {0, 0}, {16, 18}, {32, 0}, {32, 60}}},
+      /* 5 Eihwaz   */ {{{12, 0}, {12, 60}}, {{12, 1}, {25, 14}}, {{12, 59}, {-1, 46}}},
+      /* 6 Fehu     */ {{{0, 0}, {0, 60}}, {{0, 18}, {19, 1}}, {{0, 36}, {19, 19}}},
+      /* 7 Gebo     */ {{{0, 2}, {32, 58}}, {{32, 2}, {0, 58}}},
+      /* 8 Hagalaz  */ {{{0, 0}, {0, 60}}, {{28, 0}, {28, 60}}, {{0, 21}, {28, 39}}},
+      /* 9 Ingwaz   */ {{{28, 0}, {0, 30}, {28, 60}}, {{0, 0}, {28, 30}, {0, 60}}},
+      /* 10 Isa     */ {{{0, 0}, {0, 60}}},
+      /* 11 Jera    */ {{{13, 4}, {0, 18}, {13, 32}}, {{19, 28}, {32, 42}, {19, 56}}},
+      /* 12 Kenaz   */ {{{22, 8}, {0, 30}, {22, 52}}},
+      /* 13 Laguz   */ {{{0, 0}, {0, 60}}, {{0, 1}, {19, 17}}},
+      /* 14 Mannaz  */ {{{0, 0}, {0, 60}}, {{30, 0}, {30, 60}}, {{0, 1}, {30, 26}}, {{30, 1}, {0, 26}}},
+      /* 15 Naudiz  */ {{{14, 0}, {14, 60}}, {{0, 20}, {28, 37}}},
+      /* 16 Othala  */ {{{0, 20}, {15, 1}, {30, 20}}, {{0, 20}, {30, 60}}, {{30, 20}, {0, 60}}},
+      /* 17 Perthro */ {{{0, 0}, {0, 60}}, {{0, 1}, {11, 14}, {22, 2}}, {{0, 59}, {11, 46}, {22, 58}}},
+      /* 18 Raido   */ {{{0, 0}, {0, 60}}, {{0, 1}, {19, 14}, {0, 27}, {21, 60}}},
+      /* 19 Sowilo  */ {{{22, 0}, {1, 24}, {23, 36}, {2, 60}}},
+      /* 20 Tiwaz   */ {{{16, 0}, {16, 60}}, {{0, 16}, {16, 0}, {32, 16}}},
+      /* 21 Thurisaz*/ {{{0, 0}, {0, 60}}, {{0, 16}, {18, 30}, {0, 44}}},
+      /* 22 Uruz    */ {{{0, 60}, {0, 0}, {24, 20}, {24, 60}}},
+      /* 23 blank   */ {},
+      /* 24 Algiz   */ {{{16, 0}, {16, 60}}, {{0, 1}, {16, 22}, {32, 1}}},
+  }};
+  return glyphs;
+}
+
+// The glyph of a rune as a path in tile units, centred across the tile.
+QPainterPath GlyphPath(int rune) {
+  QPainterPath path;
+  for (const Polyline& line : Glyphs()[static_cast<std::size_t>(rune)]) {
+    path.moveTo(line.front());
+    for (std::size_t i = 1; i < line.size(); ++i) path.lineTo(line[i]);
+  }
+  const QRectF box = path.boundingRect();
+  path.translate(kCentreX - box.center().x(), kGlyphTop);
+  return path;
+}
+
+void StrokeGlyph(QPainter& painter, const QPainterPath& path, const QColor& colour, double width,
+                 double shiftX) {
+  QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path.translated(shiftX, 0));
+}
+
+// A V-cut groove: a pale rim where the knife lifted the fibres, the dark cut, its right-hand
+// wall (facing the light from the left) a little lighter than the deep left-hand wall.
+void CarveGlyph(QPainter& painter, const QPainterPath& path) {
+  StrokeGlyph(painter, path, QColor(238, 196, 132, 210), kGrooveWidth + 2.2, 0.45);
+  StrokeGlyph(painter, path, QColor(112, 68, 34), kGrooveWidth, 0.0);
+  StrokeGlyph(painter, path, QColor(70, 40, 20), kGrooveWidth * 0.55, -0.55);
+}
+
+// ---- drawing a tile at any scale ------------------------------------------------------------
+
+struct TileFrame {
+  QSize size;        // of the image
+  double scale = 1;  // pixels per tile unit
+  QPointF origin;    // where the tile's (0, 0) lies in the image
+};
+
+QPointF ToTile(const TileFrame& frame, double px, double py) {
+  return {(px - frame.origin.x()) / frame.scale, (py - frame.origin.y()) / frame.scale};
+}
+
+QRgb ToRgb(const Rgb& c, int alpha = 255) {
+  auto channel = [](double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); };
+  return qRgba(channel(c.r), channel(c.g), channel(c.b), alpha);
+}
+
+// The wood of the tile with the glyph cut into it, filling the whole image (the outline is
+// applied afterwards).
+QImage CarvedWood(int rune, const TileFrame& frame) {
+  QImage image(frame.size, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QPointF p = ToTile(frame, x + 0.5, y + 0.5);
+      image.setPixel(x, y, ToRgb(WoodAt(p.x(), p.y(), rune)));
+    }
+  }
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(frame.origin);
+  painter.scale(frame.scale, frame.scale);
+  CarveGlyph(painter, GlyphPath(rune));
+  return image;
+}
+
+// A wood pixel can never be mistaken for the white ground: its blue stays well below white.
+QRgb AwayFromWhite(QRgb c) {
+  constexpr int kMaxBlue = 170;
+  return qRgb(qRed(c), qGreen(c), std::min(qBlue(c), kMaxBlue));
+}
+
+// The picture of an upright rune: every pixel either wood or pure white, no blend between them.
+QImage UprightPicture(int rune) {
+  const TileFrame frame{QSize(kTileWidth, kTileHeight), 1.0, QPointF(0, 0)};
+  QImage image = CarvedWood(rune, frame);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const bool inside = TileRadius(x + 0.5, y + 0.5, rune) <= 1.0;
+      image.setPixel(x, y, inside ? AwayFromWhite(image.pixel(x, y)) : qRgb(255, 255, 255));
+    }
+  }
+  return image;
+}
+
+// Pixel rows mirrored top to bottom, row for row.
+QImage Mirrored(const QImage& image) {
+  QImage out(image.size(), QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) out.setPixel(x, y, image.pixel(x, image.height() - 1 - y));
+  }
+  return out;
+}
+
+// For a glyph that reads the same upside down, the lower half repeats the upper half, so that
+// the picture is its own mirror image and the reversed picture is the very same one.
+QImage MadeSymmetric(const QImage& image) {
+  QImage out = image;
+  for (int y = 0; y < image.height() / 2; ++y) {
+    for (int x = 0; x < image.width(); ++x) out.setPixel(x, image.height() - 1 - y, image.pixel(x, y));
+  }
+  return out;
+}
+
+bool IsSymmetric(int rune) {
+  return std::find(kSymmetricRunes.begin(), kSymmetricRunes.end(), rune) != kSymmetricRunes.end();
+}
+
+// ---- the bitmap file ------------------------------------------------------------------------
+
+void PutU16(QByteArray& out, std::uint16_t v) {
+  out.append(static_cast<char>(v & 0xFF));
+  out.append(static_cast<char>(v >> 8));
+}
+
+void PutU32(QByteArray& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.append(static_cast<char>((v >> shift) & 0xFF));
+}
+
+// A 24-bit bottom-up Windows bitmap with the 14-byte file header and a BITMAPINFOHEADER.
+QByteArray BitmapFile(const QImage& image) {
+  constexpr std::uint32_t kFileHeader = 14;
+  constexpr std::uint32_t kInfoHeader = 40;
+  constexpr std::uint32_t kPixelsPerMetre = 3780;
+  const auto width = static_cast<std::uint32_t>(image.width());
+  const auto height = static_cast<std::uint32_t>(image.height());
+  const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
+  const std::uint32_t pixelBytes = stride * height;
+  QByteArray out;
+  out.append("BM");
+  PutU32(out, kFileHeader + kInfoHeader + pixelBytes);
+  PutU32(out, 0);
+  PutU32(out, kFileHeader + kInfoHeader);
+  PutU32(out, kInfoHeader);
+  PutU32(out, width);
+  PutU32(out, height);
+  PutU16(out, 1);
+  PutU16(out, 24);
+  PutU32(out, 0);
+  PutU32(out, pixelBytes);
+  PutU32(out, kPixelsPerMetre);
+  PutU32(out, kPixelsPerMetre);
+  PutU32(out, 0);
+  PutU32(out, 0);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      out.append(static_cast<char>(qBlue(c)));
+      out.append(static_cast<char>(qGreen(c)));
+      out.append(static_cast<char>(qRed(c)));
+    }
+    out.append(QByteArray(static_cast<int>(stride - width * 3), '\0'));
+  }
+  return out;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+    std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const QString& path, const QImage& image) {
+  if (!image.save(path, "PNG")) {
+    std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+QString Numbered(const QString& folder, int number, const char* suffix) {
+  return folder + QString::asprintf("/%02d.", number) + QString::fromLatin1(suffix);
+}
+
+// Picture number rune + 25*u + 1: 1..25 the reversed runes, 26..50 the upright ones.
+bool WriteRunePictures(const QString& folder) {
+  for (int rune = 0; rune < kRuneCount; ++rune) {
+    QImage upright = UprightPicture(rune);
+    if (IsSymmetric(rune)) upright = MadeSymmetric(upright);
+    const QImage reversed = IsSymmetric(rune) ? upright : Mirrored(upright);
+    if (!WriteFile(Numbered(folder, rune + kRuneCount + 1, "bmp"), BitmapFile(upright)) ||
+        !WriteFile(Numbered(folder, rune + 1, "bmp"), BitmapFile(reversed)))
+      return false;
+  }
+  return true;
+}
+
+// ---- the program icon -----------------------------------------------------------------------
+
+// How much of a pixel the tile covers, sampled 4 x 4, for a smooth outline on a transparent
+// ground.
+double Coverage(const TileFrame& frame, int px, int py, int seed) {
+  constexpr int kSamples = 4;
+  int inside = 0;
+  for (int sy = 0; sy < kSamples; ++sy) {
+    for (int sx = 0; sx < kSamples; ++sx) {
+      const QPointF p = ToTile(frame, px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples);
+      inside += TileRadius(p.x(), p.y(), seed) <= 1.0;
+    }
+  }
+  return static_cast<double>(inside) / (kSamples * kSamples);
+}
+
+// A rune tile with Algiz, the rune of protection, on a transparent ground.
+QImage IconImage(int size) {
+  constexpr int kAlgiz = 24;
+  const double scale = size * 0.96 / kTileHeight;
+  const QPointF origin((size - kTileWidth * scale) / 2.0, (size - kTileHeight * scale) / 2.0);
+  const TileFrame frame{QSize(size, size), scale, origin};
+  const QImage wood = CarvedWood(kAlgiz, frame);
+  QImage icon(frame.size, QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const int alpha = static_cast<int>(std::lround(255 * Coverage(frame, x, y, kAlgiz)));
+      const QRgb c = wood.pixel(x, y);
+      icon.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), alpha));
+    }
+  }
+  return icon;
+}
+
+bool WriteIcons(const QString& folder) {
+  const QImage icon = IconImage(256);
+  const QImage small = icon.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return WritePng(folder + "/velanta.png", icon) && WritePng(folder + "/velanta-48.png", small);
+}
+
+// ---- the tool-bar images (16 x 16) ----------------------------------------------------------
+
+const QColor kOutline(48, 52, 64);
+const QColor kFrameBlue(34, 58, 120);
+const QColor kTitleBlue(64, 118, 206);
+
+void Pen(QPainter& p, const QColor& colour, double width = 1.0) {
+  p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+void DrawCross(QPainter& p) {
+  Pen(p, QColor(140, 18, 18), 3.4);
+  p.drawLine(QPointF(4, 4), QPointF(12, 12));
+  p.drawLine(QPointF(12, 4), QPointF(4, 12));
+  Pen(p, QColor(228, 64, 52), 1.6);
+  p.drawLine(QPointF(4, 4), QPointF(12, 12));
+  p.drawLine(QPointF(12, 4), QPointF(4, 12));
+}
+
+void DrawPage(QPainter& p) {
+  const QPolygonF sheet({{3.5, 1.5}, {9.5, 1.5}, {12.5, 4.5}, {12.5, 14.5}, {3.5, 14.5}});
+  Pen(p, QColor(96, 100, 112));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawPolygon(sheet);
+  p.setBrush(QColor(214, 218, 226));
+  p.drawPolygon(QPolygonF({{9.5, 1.5}, {9.5, 4.5}, {12.5, 4.5}}));
+}
+
+void DrawOpenFolder(QPainter& p) {
+  const QColor edge(128, 88, 18);
+  Pen(p, edge);
+  p.setBrush(QColor(212, 164, 52));
+  p.drawPolygon(QPolygonF({{1.5, 3.5}, {5.5, 3.5}, {6.5, 4.5}, {12.5, 4.5}, {12.5, 13.5}, {1.5, 13.5}}));
+  Pen(p, QColor(150, 150, 150));
+  p.setBrush(QColor(255, 255, 255));
+  p.drawRect(QRectF(3.5, 5.5, 7, 4));
+  Pen(p, edge);
+  p.setBrush(QColor(250, 212, 96));
+  p.drawPolygon(QPolygonF({{4.5, 7.5}, {15.5, 7.5}, {12.5, 13.5}, {1.5, 13.5}}));
+}
+
+void DrawDiskette(QPainter& p) {
+  Pen(p, QColor(22, 36, 86));
+  p.setBrush(QColor(52, 92, 176));
+  p.drawPolygon(QPolygonF({{1.5, 1.5}, {12.5, 1.5}, {14.5, 3.5}, {14.5, 14.5}, {1.5, 14.5}}));
+  Pen(p, QColor(90, 96, 110));
+  p.setBrush(QColor(206, 210, 220));
+  p.drawRect(QRectF(4.5, 1.5, 7, 4));
+  p.fillRect(QRectF(8, 2.5, 2, 2), QColor(52, 58, 70));
+  Pen(p, QColor(150, 154, 166));
+  p.setBrush(QColor(248, 248, 248));
+  p.drawRect(QRectF(3.5, 8.5, 9, 6));
+  Pen(p, QColor(170, 180, 200));
+  p.drawLine(QPointF(5, 10.5), QPointF(11, 10.5));
+  p.drawLine(QPointF(5, 12.5), QPointF(11, 12.5));
+}
+
+void DrawMagnifier(QPainter& p) {
+  Pen(p, QColor(112, 70, 28), 3.2);
+  p.drawLine(QPointF(10.5, 10.5), QPointF(14, 14));
+  Pen(p, QColor(58, 60, 70), 1.6);
+  p.setBrush(QColor(190, 222, 248));
+  p.drawEllipse(QPointF(6.5, 6.5), 4.6, 4.6);
+  Pen(p, QColor(255, 255, 255), 1.2);
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(3.6, 3.6, 5.8, 5.8), 100 * 16, 70 * 16);
+}
+
+// A small window: white client area under a blue title bar.
+void DrawWindow(QPainter& p, const QRectF& r) {
+  Pen(p, kFrameBlue);
+  p.setBrush(QColor(255, 255, 255));
+  p.drawRect(r);
+  p.fillRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 1, 2), kTitleBlue);
+}
+
+void DrawStacked(QPainter& p) {
+  DrawWindow(p, QRectF(1.5, 1.5, 13, 6));
+  DrawWindow(p, QRectF(1.5, 8.5, 13, 6));
+}
+
+void DrawSideBySide(QPainter& p) {
+  DrawWindow(p, QRectF(1.5, 1.5, 6, 13));
+  DrawWindow(p, QRectF(8.5, 1.5, 6, 13));
+}
+
+void DrawCascade(QPainter& p) {
+  DrawWindow(p, QRectF(1.5, 1.5, 9, 8));
+  DrawWindow(p, QRectF(5.5, 6.5, 9, 8));
+}
+
+// A question mark drawn as a stroke: a hook and a dot, in a box of the given size.
+void DrawQuestion(QPainter& p, const QRectF& box, const QColor& colour, double width) {
+  const double w = box.width();
+  const double h = box.height();
+  QPainterPath hook;
+  const QRectF arc(box.left(), box.top(), w, w);
+  hook.arcMoveTo(arc, 160);
+  hook.arcTo(arc, 160, -220);
+  hook.lineTo(box.left() + w / 2, box.top() + h * 0.66);
+  Pen(p, colour, width);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(QPointF(box.left() + w / 2, box.bottom() - width * 0.5), width * 0.6, width * 0.6);
+}
+
+void DrawAbout(QPainter& p) {
+  Pen(p, QColor(22, 62, 140));
+  p.setBrush(QColor(44, 104, 204));
+  p.drawEllipse(QPointF(8, 8), 7, 7);
+  DrawQuestion(p, QRectF(5.6, 3.6, 4.8, 9), QColor(255, 255, 255), 1.8);
+}
+
+void DrawHelpBook(QPainter& p) {
+  Pen(p, QColor(150, 150, 150));
+  p.setBrush(QColor(250, 250, 244));
+  p.drawRect(QRectF(4.5, 12.5, 10, 2));
+  Pen(p, QColor(84, 22, 22));
+  p.setBrush(QColor(168, 44, 40));
+  p.drawRect(QRectF(3.5, 1.5, 11, 11));
+  p.setBrush(QColor(116, 28, 26));
+  p.drawRect(QRectF(1.5, 1.5, 2, 13));
+  DrawQuestion(p, QRectF(7, 3.4, 4.2, 7.8), QColor(252, 214, 84), 1.6);
+}
+
+bool WriteButtons(const QString& folder) {
+  using Draw = std::function<void(QPainter&)>;
+  const std::array<Draw, 21> images = {{
+      {}, {}, {}, {}, {}, DrawCross, DrawPage, DrawOpenFolder, DrawDiskette, {}, {}, {},
+      DrawMagnifier, {}, {}, DrawStacked, DrawSideBySide, DrawCascade, {}, DrawAbout, DrawHelpBook,
+  }};
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    if (images[i]) {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      images[i](painter);
+    }
+    if (!WritePng(Numbered(folder, static_cast<int>(i), "png"), image)) return false;
+  }
+  return true;
+}
+
+bool MakeFolder(const QString& path) {
+  if (QDir().mkpath(path)) return true;
+  std::fprintf(stderr, "%s: cannot create the folder\n", qPrintable(path));
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velanta-runeart <resources dir>\n");
+    return 2;
+  }
+  const QString root = QString::fromLocal8Bit(argv[1]);
+  const bool done = MakeFolder(root + "/runes") && MakeFolder(root + "/buttons") &&
+                    WriteRunePictures(root + "/runes") && WriteButtons(root + "/buttons") &&
+                    WriteIcons(root);
+  return done ? 0 : 1;
+}
