@@ -26,7 +26,6 @@ namespace {
 constexpr int kTileWidth = 73;
 constexpr int kTileHeight = 100;
 constexpr int kRuneCount = 25;
-constexpr int kBlankRune = 23;
 constexpr std::array<int, 7> kSymmetricRunes = {3, 9, 10, 12, 17, 21, 23};
 
 // The tile is a superellipse centred in the picture, a little uneven along its rim. Its shape is
@@ -242,15 +241,6 @@ QImage UprightPicture(int rune) {
   return image;
 }
 
-// Pixel rows mirrored top to bottom, row for row.
-QImage Mirrored(const QImage& image) {
-  QImage out(image.size(), QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) out.setPixel(x, y, image.pixel(x, image.height() - 1 - y));
-  }
-  return out;
-}
-
 // For a glyph that reads the same upside down, the lower half repeats the upper half, so that
 // the picture is its own mirror image and the reversed picture is the very same one.
 QImage MadeSymmetric(const QImage& image) {
@@ -339,7 +329,7 @@ bool WriteRunePictures(const QString& folder) {
   for (int rune = 0; rune < kRuneCount; ++rune) {
     QImage upright = UprightPicture(rune);
     if (IsSymmetric(rune)) upright = MadeSymmetric(upright);
-    const QImage reversed = IsSymmetric(rune) ? upright : Mirrored(upright);
+    const QImage reversed = IsSymmetric(rune) ? upright : upright.mirrored(false, true);
     if (!WriteFile(Numbered(folder, rune + kRuneCount + 1, "bmp"), BitmapFile(upright)) ||
         !WriteFile(Numbered(folder, rune + 1, "bmp"), BitmapFile(reversed)))
       return false;
