@@ -3,6 +3,9 @@
 
 add_library(velanta_platform STATIC
   platform/Cp1251.cpp
+  platform/RichEdit.cpp
+  platform/RtfKeywords.cpp
+  platform/RtfTokenizer.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})
