@@ -1,0 +1,45 @@
+#include "platform/Bitmaps.h"
+
+#include <stdexcept>
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QString>
+
+namespace {
+
+QString ResourcePath(int number) {
+  return QStringLiteral(":/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+[[noreturn]] void CannotLoad(int number) {
+  throw std::runtime_error(
+      QStringLiteral("Невозможно загрузить рисунок руны номер %1").arg(number).toStdString());
+}
+
+}  // namespace
+
+QImage LoadBitmapResource(int number) {
+  if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
+  QImage image(ResourcePath(number));
+  if (image.isNull()) CannotLoad(number);
+  return image;
+}
+
+QImage MaskedByBottomLeft(const QImage& image) {
+  QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+  if (masked.isNull()) return masked;
+  const QRgb key = masked.pixel(0, masked.height() - 1);
+  for (int y = 0; y < masked.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+    for (int x = 0; x < masked.width(); ++x) {
+      if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
+    }
+  }
+  return masked;
+}
+
+void DrawTransparent(QPainter& painter, const QPoint& topLeft, const QImage& image) {
+  painter.drawImage(topLeft, MaskedByBottomLeft(image));
+}

@@ -1,0 +1,20 @@
+// The numbered bitmap resources (the rune pictures, :/runes/01.bmp … 50.bmp) and drawing a
+// bitmap transparently, its bottom-left pixel's colour left out.
+#pragma once
+
+class QImage;
+class QPainter;
+class QPoint;
+
+inline constexpr int BitmapResourceCount = 50;
+
+// Loads bitmap resource `number` (1..50). Throws std::runtime_error with a Russian message
+// when there is no such picture or it cannot be read.
+QImage LoadBitmapResource(int number);
+
+// A copy of `image` in which every pixel of the bottom-left pixel's colour is transparent.
+QImage MaskedByBottomLeft(const QImage& image);
+
+// Draws `image` with its top-left corner at `topLeft`, skipping the pixels of its
+// bottom-left pixel's colour.
+void DrawTransparent(QPainter& painter, const QPoint& topLeft, const QImage& image);

@@ -1,0 +1,141 @@
+#include "spread/ChildWin.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QColor>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollArea>
+#include <QSize>
+#include <QStringList>
+
+#include "interpret/Report.h"
+#include "interpret/RtfText.h"
+#include "platform/Cp1251.h"
+#include "spread/RunePictures.h"
+
+namespace {
+
+const QColor Ground(0, 128, 0);
+
+// The widget the spread is drawn on; it has no background of its own.
+class TPaintBox : public QWidget {
+public:
+  TPaintBox(QWidget* parent, std::function<void(QPainter&)> onPaint)
+      : QWidget(parent), onPaint_(std::move(onPaint)) {}
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    onPaint_(painter);
+  }
+
+private:
+  std::function<void(QPainter&)> onPaint_;
+};
+
+// The grid's length in pixels: a negative count of cells shows as none, and the length stays
+// within what a widget can be.
+int GridLength(int32_t cells, int cellSize) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{cells} * cellSize, 0, QWIDGETSIZE_MAX));
+}
+
+QString RuneText(const TRune& rune, const TRuneValues& values) {
+  return FromCp1251(RuneName(rune.rune, values)) + QStringLiteral(" — ") +
+         (rune.upright ? QStringLiteral("прямая") : QStringLiteral("перевёрнутая"));
+}
+
+}  // namespace
+
+TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
+    : QMdiSubWindow(parent), desk(tpl), tpl(tpl), values_(values) {
+  // FormClose: closing the window destroys it, and its spread with it.
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  QWidget* viewport = scroll_->viewport();
+  QPalette ground = viewport->palette();
+  ground.setColor(QPalette::Window, Ground);
+  viewport->setPalette(ground);
+  viewport->setBackgroundRole(QPalette::Window);
+  viewport->setAutoFillBackground(true);
+
+  // The content reaches the paint box's right and bottom edges, so the scroll bars reach it whole.
+  content_ = new QWidget;
+  PaintBox = new TPaintBox(content_, [this](QPainter& painter) { PaintBoxPaint(painter); });
+  PaintBox->move(0, 0);
+  scroll_->setWidget(content_);
+  setWidget(scroll_);
+  viewport->installEventFilter(this);
+
+  CreateSaveDlg();
+  CreateRuneLabels();
+  LayoutPaintBox();
+  setWindowTitle(FromCp1251(tpl.name));
+}
+
+void TMDIChild::CreateSaveDlg() {
+  SaveDlg = new QFileDialog(this);
+  SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDlg->setFileMode(QFileDialog::AnyFile);
+  SaveDlg->setDefaultSuffix(QStringLiteral("rtf"));
+  SaveDlg->setNameFilter(QStringLiteral("Файлы RTF (*.rtf)"));
+  SaveDlg->setDirectory(QStringLiteral("."));
+  SaveDlg->setSizeGripEnabled(true);
+}
+
+// Each rune gets a transparent child widget over its cell: it carries the rune's tooltip and
+// tells assistive technology which rune lies there and how.
+void TMDIChild::CreateRuneLabels() {
+  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+    QPoint origin;
+    if (!CellOrigin(tpl.positions[i].col, tpl.positions[i].row, origin)) continue;
+    const QString text = RuneText(desk.runes[i], values_);
+    auto* label = new QWidget(PaintBox);
+    label->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
+    label->setToolTip(text);
+    label->setAccessibleName(text);
+  }
+}
+
+void TMDIChild::LayoutPaintBox() {
+  PaintBox->resize(GridLength(tpl.cols, CellWidth), GridLength(tpl.rows, CellHeight));
+  const QSize client = ClientSize();
+  QPoint topLeft = PaintBox->pos();
+  if (client.width() > PaintBox->width()) topLeft.setX((client.width() - PaintBox->width()) / 2);
+  if (client.height() > PaintBox->height())
+    topLeft.setY((client.height() - PaintBox->height()) / 2);
+  PaintBox->move(topLeft);
+  content_->resize(PaintBox->x() + PaintBox->width(), PaintBox->y() + PaintBox->height());
+}
+
+void TMDIChild::OpenInterpretation() {
+  // Filled in together with the interpretation dialog; until then the command shows nothing.
+}
+
+void TMDIChild::SaveInterpretation() {
+  if (!lastFile_.isEmpty()) SaveDlg->selectFile(lastFile_);
+  if (SaveDlg->exec() != QDialog::Accepted) return;
+  const QStringList chosen = SaveDlg->selectedFiles();
+  if (chosen.isEmpty()) return;
+  lastFile_ = chosen.front();
+  SaveReport(desk, QFile::encodeName(lastFile_).toStdString(), tpl, values_);
+}
+
+QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
+
+void TMDIChild::SetClientSize(const QSize& size) { resize(this->size() + size - ClientSize()); }
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) FormResize();
+  return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TMDIChild::FormResize() { LayoutPaintBox(); }
+
+void TMDIChild::PaintBoxPaint(QPainter& painter) { PaintDesk(painter, desk, tpl); }
