@@ -46,3 +46,6 @@ endif()
 # part of the build.
 add_executable(velanta-runeart tools/runeart.cpp)
 target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_options)
+
+# The help engine and the help file.
+include(help.cmake)

@@ -171,6 +171,7 @@ void HelpViewer::FillContents() {
   sitemapPath_ = chm_->ContentsPath();
   if (sitemapPath_.empty() || !chm_->Read(sitemapPath_, text)) return;
   AddContents(ParseSitemap(ToUtf8(DecodeHelpText(text))), nullptr);
+  contents_->expandToDepth(0);
 }
 
 void HelpViewer::AddContents(const std::vector<SitemapEntry>& entries, QTreeWidgetItem* parent) {
