@@ -3,6 +3,8 @@
 #include "app/ChmFile.h"
 #include "app/HelpViewer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -38,9 +40,18 @@ void HtmlHelpDone() {
 
 bool HtmlHelpInstalled() { return engineReady; }
 
+QString FindHelpFile(const char* file, const QString& programDir) {
+  const QString name = QString::fromLocal8Bit(file);
+  const QFileInfo given(name);
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || given.exists())
+    return given.absoluteFilePath();
+  const QFileInfo installed(QDir(programDir).filePath(QStringLiteral("../share/velanta/") + name));
+  return installed.exists() ? QDir::cleanPath(installed.absoluteFilePath()) : given.absoluteFilePath();
+}
+
 QWidget* HH(QWidget* window, const char* file, uint32_t command, int32_t /*data*/) {
   if (!engineReady || command != HH_DISPLAY_TOC || !file || !*file) return nullptr;
-  const QString path = QFileInfo(QString::fromLocal8Bit(file)).absoluteFilePath();
+  const QString path = FindHelpFile(file, QCoreApplication::applicationDirPath());
   QPointer<HelpViewer>& viewer = OpenViewers()[path];
   if (!viewer) {
     viewer = OpenViewer(path, window);

@@ -20,3 +20,10 @@ bool HtmlHelpInstalled();
 QWidget* HH(QWidget* window, const char* file, uint32_t command, int32_t data);
 
 inline constexpr uint32_t HH_DISPLAY_TOC = 1;
+
+class QString;
+
+// The help file the engine opens for `file`: a name with a folder as it is; a bare name from
+// the working directory when it is there, else from the program's data folder
+// (`programDir`/../share/velanta), where the installed help lives.
+QString FindHelpFile(const char* file, const QString& programDir);

@@ -1,0 +1,181 @@
+#include "app/HelpViewer.h"
+
+#include "app/ChmFile.h"
+#include "app/Htmlhelp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kShipped = QStringLiteral(VELANTA_SOURCE_DIR "/resources/Velanta.chm");
+
+std::unique_ptr<HelpViewer> OpenShipped() {
+  return std::unique_ptr<HelpViewer>(
+      HelpViewer::Create(ChmFile::Open(kShipped.toStdString()), "Velanta.chm", nullptr));
+}
+
+QStringList TopEntries(const QTreeWidget* tree) {
+  QStringList names;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) names << tree->topLevelItem(i)->text(0);
+  return names;
+}
+
+// The first block of the page whose text is `text`.
+QTextBlock FindBlock(const QTextDocument* document, const QString& text) {
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    if (block.text() == text) return block;
+  return {};
+}
+
+// Clicks the link whose text is `text` in the page shown.
+void ClickLink(QTextBrowser* browser, const QString& text) {
+  const QTextCursor found = browser->document()->find(text);
+  ASSERT_FALSE(found.isNull()) << text.toStdString();
+  QTextCursor middle(browser->document());
+  middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+  browser->setTextCursor(middle);
+  browser->ensureCursorVisible();
+  const QPoint at = browser->cursorRect(middle).center();
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST(HelpViewer, ShowsTheContentsIndexAndFirstPage) {
+  const auto viewer = OpenShipped();
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(TopEntries(viewer->Contents()),
+            (QStringList{"Веланта", "Расклады", "Руны", "Файлы знаний"}));
+  EXPECT_EQ(viewer->Contents()->topLevelItem(1)->childCount(), 11);
+  EXPECT_EQ(viewer->CurrentPage(), "/index.html");
+  EXPECT_EQ(viewer->Tabs()->count(), 2);
+  ASSERT_TRUE(viewer->Index());
+  EXPECT_GT(viewer->Index()->count(), 40);
+  EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Справка"));
+}
+
+TEST(HelpViewer, LoadsPicturesAndStyleSheetFromInsideTheFile) {
+  const auto viewer = OpenShipped();
+  ASSERT_TRUE(viewer);
+  // A page in a subfolder: its style sheet is "../style.css".
+  ASSERT_TRUE(viewer->OpenPage("/spreads/wheel.html"));
+  const QTextBlock heading = FindBlock(viewer->Browser()->document(), QStringLiteral("Колесо года"));
+  ASSERT_TRUE(heading.isValid());
+  EXPECT_EQ(heading.charFormat().foreground().color(), QColor(0x4a, 0x32, 0x18));
+
+  ASSERT_TRUE(viewer->OpenPage("/runes.html"));
+  const QVariant picture =
+      viewer->Browser()->loadResource(QTextDocument::ImageResource, QUrl("images/runes/06.png"));
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(picture.toByteArray()));
+  EXPECT_EQ(image.size(), QSize(37, 50));
+}
+
+TEST(HelpViewer, FollowsLinksInsideTheFileOnly) {
+  const auto viewer = OpenShipped();
+  ASSERT_TRUE(viewer);
+  viewer->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+  ClickLink(viewer->Browser(), QStringLiteral("Как разложить руны"));
+  EXPECT_EQ(viewer->CurrentPage(), "/cast.html");
+  // The contents tree follows the page.
+  ASSERT_TRUE(viewer->Contents()->currentItem());
+  EXPECT_EQ(viewer->Contents()->currentItem()->text(0), QStringLiteral("Как разложить руны"));
+
+  viewer->Browser()->backward();
+  EXPECT_EQ(viewer->CurrentPage(), "/index.html");
+
+  QTextBrowser* browser = viewer->Browser();
+  for (const char* away : {"file:///etc/passwd", "javascript:alert(1)", "ms-its:Other.chm::/index.html",
+                           "../../etc/passwd", "mailto:a@b.c"}) {
+    emit browser->anchorClicked(QUrl(QString::fromUtf8(away)));
+    EXPECT_EQ(viewer->CurrentPage(), "/index.html") << away;
+    EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(away))).isValid())
+        << away;
+  }
+  emit browser->anchorClicked(QUrl("ms-its:Velanta.chm::/runes.html"));
+  EXPECT_EQ(viewer->CurrentPage(), "/runes.html");
+}
+
+TEST(HelpViewer, OpensThePageOfAContentsOrIndexEntry) {
+  const auto viewer = OpenShipped();
+  ASSERT_TRUE(viewer);
+  viewer->Contents()->setCurrentItem(viewer->Contents()->topLevelItem(2));
+  EXPECT_EQ(viewer->CurrentPage(), "/runes.html");
+
+  const QList<QListWidgetItem*> found =
+      viewer->Index()->findItems(QStringLiteral("velanta-check"), Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  emit viewer->Index()->itemActivated(found.front());
+  EXPECT_EQ(viewer->CurrentPage(), "/check.html");
+}
+
+class DamagedHelpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QFile file(kShipped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    shipped_ = file.readAll();
+    ASSERT_GT(shipped_.size(), 0x2000);
+    HtmlHelpInit();
+  }
+  void TearDown() override { HtmlHelpDone(); }
+
+  // Asks for the help of a damaged copy: nothing may crash; the copy must show nothing, or
+  // (damage in a page's text) a window with a page.
+  QWidget* Ask(const QByteArray& bytes) {
+    const QString name = dir_.filePath(QStringLiteral("copy%1.chm").arg(++copies_));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) return nullptr;
+    file.write(bytes);
+    file.close();
+    QWidget* help = HH(&owner_, QFile::encodeName(name).constData(), HH_DISPLAY_TOC, 0);
+    QApplication::processEvents();
+    return help;
+  }
+
+  QTemporaryDir dir_;
+  QWidget owner_;
+  QByteArray shipped_;
+  int copies_ = 0;
+};
+
+TEST_F(DamagedHelpTest, TruncatedEmptyAndForeignFilesShowNothing) {
+  for (qsizetype length : {qsizetype{0}, qsizetype{0x40}, qsizetype{0x100}, shipped_.size() / 3,
+                           shipped_.size() / 2, shipped_.size() - 1})
+    EXPECT_EQ(Ask(shipped_.left(length)), nullptr) << length;
+  EXPECT_EQ(Ask("<html><body>Это страница, а не файл справки.</body></html>"), nullptr);
+  for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_FALSE(widget->isVisible());
+}
+
+TEST_F(DamagedHelpTest, FlippedBytesNeverCrash) {
+  const qsizetype size = shipped_.size();
+  for (qsizetype at : {qsizetype{0}, qsizetype{5}, qsizetype{0x4A}, qsizetype{0x7A}, qsizetype{0x88},
+                       qsizetype{0xD0}, qsizetype{0x300}, qsizetype{0x1000}, size / 2, size - 16}) {
+    for (char mask : {'\x01', '\x80', '\xFF'}) {
+      QByteArray damaged = shipped_;
+      damaged[at] = static_cast<char>(damaged[at] ^ mask);
+      QPointer<QWidget> help = Ask(damaged);
+      if (help) {
+        EXPECT_FALSE(static_cast<HelpViewer*>(help.data())->CurrentPage().empty());
+        delete help.data();
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "app/Htmlhelp.h"
+
+#include "app/HelpViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kShipped = QStringLiteral(VELANTA_SOURCE_DIR "/resources/Velanta.chm");
+
+int VisibleWindows() {
+  int count = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible()) ++count;
+  return count;
+}
+
+// Each test starts and ends without an engine, with its own working directory.
+class HtmlhelpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+  }
+  void TearDown() override {
+    HtmlHelpDone();
+    QDir::setCurrent(previous_);
+  }
+  void CopyHelp(const QString& to) { ASSERT_TRUE(QFile::copy(kShipped, to)); }
+
+  QTemporaryDir dir_;
+  QString previous_;
+  QWidget owner_;
+};
+
+TEST_F(HtmlhelpTest, WithoutAnEngineNothingOpens) {
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  EXPECT_FALSE(HtmlHelpInstalled());
+  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(VisibleWindows(), 0);
+}
+
+TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  HtmlHelpInit();
+  ASSERT_TRUE(HtmlHelpInstalled());
+  QPointer<QWidget> help = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->isWindow());
+  EXPECT_EQ(help->parentWidget(), &owner_);
+  auto* viewer = qobject_cast<HelpViewer*>(help.data());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
+
+  viewer->Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0), help.data());
+  EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
+
+  // Another owner (the About box) takes the same window over; the window stays open when
+  // the About box closes.
+  QWidget about;
+  about.show();
+  EXPECT_EQ(HH(&about, "Velanta.chm", HH_DISPLAY_TOC, 0), help.data());
+  EXPECT_EQ(help->parentWidget(), &about);
+  EXPECT_TRUE(help->isVisible());
+  about.hide();
+  EXPECT_TRUE(help->isVisible());
+
+  HtmlHelpDone();
+  EXPECT_FALSE(help);
+  EXPECT_FALSE(HtmlHelpInstalled());
+}
+
+TEST_F(HtmlhelpTest, OtherCommandsAndBadFilesShowNothing) {
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  QFile text(QStringLiteral("text.chm"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("Это не файл справки.\n");
+  text.close();
+  HtmlHelpInit();
+  for (uint32_t command : {0u, 2u, 3u, 0x000Fu, 0xFFFFFFFFu})
+    EXPECT_EQ(HH(&owner_, "Velanta.chm", command, 0), nullptr) << command;
+  EXPECT_EQ(HH(&owner_, "missing.chm", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(HH(&owner_, "text.chm", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(HH(&owner_, "", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(HH(&owner_, nullptr, HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(HH(&owner_, ".", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(VisibleWindows(), 0);
+}
+
+TEST_F(HtmlhelpTest, ClosingTheWindowLetsTheNextRequestOpenItAnew) {
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  HtmlHelpInit();
+  QPointer<QWidget> first = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  ASSERT_TRUE(first);
+  first->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
+  QWidget* second = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->isVisible());
+}
+
+// The installed launcher may start the program in the user's own folder: the help then comes
+// from the program's data folder.
+TEST_F(HtmlhelpTest, FindsABareNameHereOrInTheDataFolder) {
+  const QString program = dir_.filePath(QStringLiteral("prefix/bin"));
+  const QString data = dir_.filePath(QStringLiteral("prefix/share/velanta"));
+  ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(data));
+  EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
+  CopyHelp(data + QStringLiteral("/Velanta.chm"));
+  EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
+  EXPECT_EQ(FindHelpFile("sub/Velanta.chm", program), dir_.filePath(QStringLiteral("sub/Velanta.chm")));
+}
+
+}  // namespace
