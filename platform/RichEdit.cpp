@@ -186,7 +186,7 @@ public:
   void OnHexByte(unsigned char byte) override {
     if (Skipping() || byte < 0x20) return;
     const char c = static_cast<char>(byte);
-    Bytes(std::string_view(&c, 1));
+    AppendBytes(std::string_view(&c, 1));
   }
 
   void OnText(std::string_view bytes) override {
@@ -216,7 +216,7 @@ private:
     return true;
   }
 
-  void Bytes(std::string_view bytes) {
+  void AppendBytes(std::string_view bytes) {
     if (Top().destination == Destination::Text) {
       codePage_.Decode(bytes, pending_);
     } else if (Top().destination == Destination::FontTable) {
