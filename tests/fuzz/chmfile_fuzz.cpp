@@ -1,0 +1,25 @@
+// Fuzz target: the help viewer's file reader over arbitrary (mostly broken) help files.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ChmFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  ParseSystemRecords(std::string_view(reinterpret_cast<const char*>(data), size));
+  static const std::string file = (std::filesystem::temp_directory_path() / "velanta-fuzz.chm").string();
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  const auto chm = ChmFile::Open(file);
+  if (!chm) return 0;
+  std::string object;
+  for (const std::string& path : {chm->ContentsPath(), chm->IndexPath(), chm->DefaultTopic(),
+                                  std::string("/#SYSTEM"), std::string("/index.html")}) {
+    if (!path.empty()) chm->Read(path, object);
+  }
+  return 0;
+}
