@@ -2,7 +2,11 @@
 # Included from the top-level CMakeLists.txt when VELANTA_BUILD_GUI is on.
 
 add_library(velanta_platform STATIC
+  platform/Actions.cpp
+  platform/Application.cpp
+  platform/Bitmaps.cpp
   platform/Cp1251.cpp
+  platform/Mdi.cpp
   platform/RichEdit.cpp
   platform/RtfKeywords.cpp
   platform/RtfTokenizer.cpp
@@ -49,3 +53,28 @@ target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_options)
 
 # The help engine and the help file.
 include(help.cmake)
+
+# The forms, as a library that the program and the tests link; the program adds its entry.
+set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
+set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
+add_library(velanta_forms STATIC
+  app/Main.cpp
+  app/about.cpp
+  spread/ChildWin.cpp
+  spread/RunePictures.cpp
+)
+set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)
+target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(velanta_forms PRIVATE
+  VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
+  VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}")
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_options)
+
+# The program, in the build directory; it reads its knowledge and help files from its working
+# directory, the run directory (scripts/run starts it there).
+add_executable(velanta WIN32 app/main.cpp)
+target_link_libraries(velanta PRIVATE velanta_forms)
+set_target_properties(velanta PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
+  VS_DEBUGGER_WORKING_DIRECTORY ${VELANTA_RUN_DIR})
+add_dependencies(velanta velanta_knowledge velanta_helpfile)

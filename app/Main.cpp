@@ -43,11 +43,11 @@ QString FileForUser(const std::string& fileName) {
   return QDir::toNativeSeparators(QFileInfo(QFile::decodeName(fileName.c_str())).absoluteFilePath());
 }
 
+// "<file>, строка <n>: <reason>"; without the line when the file could not be opened.
 std::string ValuesErrorDetail(const std::string& fileName, const TValuesError& error) {
-  QString detail = QStringLiteral("Файл: %1\n").arg(FileForUser(fileName));
-  if (error.line > 0) detail += QStringLiteral("Строка: %1\n").arg(error.line);
-  detail += QStringLiteral("Причина: %1").arg(QString::fromStdString(error.reason));
-  return detail.toStdString();
+  QString where = FileForUser(fileName);
+  if (error.line > 0) where += QStringLiteral(", строка %1").arg(error.line);
+  return (where + QStringLiteral(": ") + QString::fromStdString(error.reason)).toStdString();
 }
 
 // The entry of the "Окно" menu's window list: numbered, the first nine with an accelerator.

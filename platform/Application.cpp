@@ -8,9 +8,12 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-  bool result = false;
-  RunGuarded([&] { result = QApplication::notify(receiver, event); });
-  return result;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowException(error);
+    return false;
+  }
 }
 
 QString WithFullStop(const QString& text) {

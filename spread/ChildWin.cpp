@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
+#include "platform/Application.h"
 #include "platform/Cp1251.h"
 #include "spread/RunePictures.h"
 
@@ -29,9 +31,11 @@ public:
       : QWidget(parent), onPaint_(std::move(onPaint)) {}
 
 protected:
+  // An error while painting (a picture that cannot be loaded) is shown to the user here,
+  // before it could unwind through Qt's painting.
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    onPaint_(painter);
+    RunGuarded([&] { onPaint_(painter); });
   }
 
 private:
@@ -129,7 +133,14 @@ void TMDIChild::SaveInterpretation() {
 
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
 
-void TMDIChild::SetClientSize(const QSize& size) { resize(this->size() + size - ClientSize()); }
+void TMDIChild::SetClientSize(const QSize& size) {
+  // Scroll bars that come or go with the new size change the client area once more; the
+  // scroll area shows or hides them through posted calls, which are delivered here at once.
+  for (int attempt = 0; attempt < 3 && ClientSize() != size; ++attempt) {
+    resize(this->size() + size - ClientSize());
+    QCoreApplication::sendPostedEvents(scroll_, QEvent::MetaCall);
+  }
+}
 
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize) FormResize();

@@ -1,0 +1,106 @@
+#include "platform/Actions.h"
+
+#include <stdexcept>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+
+namespace {
+
+// A window with one action on Ctrl+K whose rule and runs the test controls.
+struct ActionFixture : ::testing::Test {
+  ActionFixture() {
+    window.resize(200, 100);
+    action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(action);
+    list = new TActionList(&window);
+    list->Add(action, [this] { ++runs; }, [this] { ++updates; return allowed; });
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  QWidget window;
+  QAction* action = nullptr;
+  TActionList* list = nullptr;
+  bool allowed = true;
+  int runs = 0;
+  int updates = 0;
+};
+
+TEST_F(ActionFixture, RulesRunWhenTheEventLoopGoesIdle) {
+  allowed = false;
+  const int before = updates;
+  RunEventLoop();
+  EXPECT_GT(updates, before);
+  EXPECT_FALSE(action->isEnabled());
+  allowed = true;
+  RunEventLoop();
+  EXPECT_TRUE(action->isEnabled());
+}
+
+TEST_F(ActionFixture, DisabledActionNeverRunsNotEvenByItsShortcut) {
+  allowed = false;
+  list->UpdateAll();
+  action->trigger();
+  QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 0);
+
+  allowed = true;
+  list->UpdateAll();
+  QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ActionFixture, RuleIsAskedAgainJustBeforeRunning) {
+  list->UpdateAll();
+  ASSERT_TRUE(action->isEnabled());
+  allowed = false;  // the state changed since the last idle update
+  action->trigger();
+  EXPECT_EQ(runs, 0);
+  EXPECT_FALSE(action->isEnabled());
+}
+
+TEST_F(ActionFixture, ErrorOfACommandIsShownAndTheProgramGoesOn) {
+  auto* failing = new QAction(&window);
+  list->Add(failing, [] { throw std::runtime_error("Сбой команды"); }, [] { return true; });
+  QString shown;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    box->accept();
+  });
+  failing->trigger();
+  RunEventLoop(200);
+  EXPECT_EQ(shown, QStringLiteral("Сбой команды."));
+  action->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(WindowRules, FollowTheChildWindows) {
+  QMdiArea area;
+  area.resize(400, 300);
+  area.show();
+  EXPECT_FALSE(HasChildren(area));
+  EXPECT_FALSE(HasActiveChild(area));
+
+  QMdiSubWindow* first = area.addSubWindow(new QWidget);
+  first->show();
+  area.setActiveSubWindow(first);
+  EXPECT_TRUE(HasChildren(area));
+  EXPECT_TRUE(HasActiveChild(area));
+
+  delete first;
+  EXPECT_FALSE(HasChildren(area));
+  EXPECT_FALSE(HasActiveChild(area));
+}
+
+}  // namespace

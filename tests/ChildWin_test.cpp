@@ -1,0 +1,211 @@
+#include "spread/ChildWin.h"
+
+#include <stdexcept>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+#include "helpers.h"
+#include "knowledge/Cp1251.h"
+#include "platform/Bitmaps.h"
+#include "spread/RunePictures.h"
+
+namespace {
+
+std::string Cp1251(const char* utf8) {
+  std::string bytes;
+  Utf8ToCp1251(utf8, bytes);
+  return bytes;
+}
+
+TRuneDeskTpl Template(int32_t cols, int32_t rows, std::vector<TRunePos> positions) {
+  TRuneDeskTpl tpl;
+  tpl.cols = cols;
+  tpl.rows = rows;
+  tpl.positions = std::move(positions);
+  tpl.meanings.assign(tpl.positions.size(), "meaning");
+  tpl.name = Cp1251("Три норны");
+  return tpl;
+}
+
+struct ChildFixture : ::testing::Test {
+  ChildFixture() {
+    for (int i = 0; i < RuneCount; ++i) {
+      values[i].name = Cp1251("Руна ") + std::to_string(i);
+      values[i].uprightText = values[i].reversedText = values[i].generalText = "text";
+    }
+    area.resize(900, 700);
+    area.show();
+  }
+
+  TMDIChild* Open(const TRuneDeskTpl& tpl) {
+    auto* child = new TMDIChild(tpl, values);
+    area.addSubWindow(child);
+    child->show();
+    return child;
+  }
+
+  TRuneValues values;
+  QMdiArea area;
+  TRuneDeskTpl threeNorns = Template(3, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+};
+
+TEST_F(ChildFixture, OpensWithTheTemplatesNameAndItsCastSpread) {
+  TMDIChild* child = Open(threeNorns);
+  EXPECT_EQ(child->windowTitle(), QStringLiteral("Три норны"));
+  EXPECT_EQ(&child->tpl, &threeNorns);
+  EXPECT_EQ(child->desk.runes.size(), 3u);
+  EXPECT_TRUE(child->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+TEST_F(ChildFixture, PaintBoxIsCentredInALargerClientArea) {
+  TMDIChild* child = Open(threeNorns);
+  child->SetClientSize(QSize(600, 400));
+  EXPECT_EQ(child->ClientSize(), QSize(600, 400));
+  EXPECT_EQ(child->PaintBox->geometry(), QRect(190, 150, 219, 100));
+}
+
+TEST_F(ChildFixture, PaintBoxKeepsItsEdgesWhereTheClientAreaIsNotLarger) {
+  TMDIChild* child = Open(threeNorns);
+  struct Step { QSize client; QPoint topLeft; };
+  const Step steps[] = {
+      {{600, 400}, {190, 150}},
+      {{219, 100}, {190, 150}},  // exactly the paint box's size: the edges stay
+      {{220, 400}, {0, 150}},    // one pixel wider: centred again
+      {{600, 101}, {190, 0}},
+      {{100, 60}, {190, 0}},     // smaller: kept, and the spread is reached by scrolling
+  };
+  for (const Step& step : steps) {
+    child->SetClientSize(step.client);
+    EXPECT_EQ(child->PaintBox->pos(), step.topLeft) << step.client.width() << "x" << step.client.height();
+  }
+}
+
+TEST_F(ChildFixture, ScrollBarsReachTheWholeSpreadAfterShrinking) {
+  TMDIChild* child = Open(threeNorns);
+  child->SetClientSize(QSize(600, 400));
+  child->SetClientSize(QSize(150, 80));
+  auto* scroll = qobject_cast<QScrollArea*>(child->widget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->widget()->size(), QSize(190 + 219, 150 + 100));
+  EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ChildFixture, NegativeOrZeroGridShowsAnEmptyPaintBox) {
+  struct Case { int32_t cols, rows; QSize size; };
+  const Case cases[] = {{-2, 3, {0, 300}}, {3, -1, {219, 0}}, {0, 0, {0, 0}},
+                        {INT32_MIN, INT32_MIN, {0, 0}}};
+  for (const Case& c : cases) {
+    const TRuneDeskTpl tpl = Template(c.cols, c.rows, {{0, 0, 0}});
+    TMDIChild* child = Open(tpl);
+    EXPECT_EQ(child->PaintBox->size(), c.size) << c.cols << " " << c.rows;
+    EXPECT_TRUE(child->PaintBox->visibleRegion().isEmpty());
+    delete child;
+  }
+}
+
+TEST_F(ChildFixture, HugeGridStaysWithinWhatAWidgetCanBe) {
+  const TRuneDeskTpl tpl = Template(INT32_MAX, INT32_MAX, {{0, 0, 0}});
+  TMDIChild* child = Open(tpl);
+  EXPECT_EQ(child->PaintBox->size(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+TEST_F(ChildFixture, PaintsTheRunesOnTheGreenGround) {
+  TMDIChild* child = Open(threeNorns);
+  child->SetClientSize(QSize(600, 400));
+  const QImage shot = child->widget()->grab().toImage();
+  EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 128, 0));
+  const QPoint middle(CellWidth / 2, CellHeight / 2);
+  const QImage first = LoadBitmapResource(PictureNumber(child->desk.runes[0]));
+  EXPECT_EQ(shot.pixel(child->PaintBox->pos() + middle), first.pixel(middle));
+}
+
+TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
+  TMDIChild* child = Open(threeNorns);
+  const QList<QWidget*> labels =
+      child->PaintBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(labels.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const TRune rune = child->desk.runes[i];
+    const QString expected = QStringLiteral("Руна %1 — %2")
+                                 .arg(rune.rune)
+                                 .arg(rune.upright ? QStringLiteral("прямая")
+                                                   : QStringLiteral("перевёрнутая"));
+    EXPECT_EQ(labels[i]->toolTip(), expected);
+    EXPECT_EQ(labels[i]->accessibleName(), expected);
+    EXPECT_EQ(labels[i]->geometry(), QRect(i * CellWidth, 0, CellWidth, CellHeight));
+  }
+}
+
+TEST_F(ChildFixture, ClosingDestroysTheWindow) {
+  QPointer<TMDIChild> child = Open(threeNorns);
+  child->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(child.isNull());
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(ChildFixture, SaveDialogAsksForAnRtfFileInTheWorkingDirectory) {
+  TMDIChild* child = Open(threeNorns);
+  QFileDialog* dialog = child->SaveDlg;
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("rtf"));
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Файлы RTF (*.rtf)")});
+  EXPECT_EQ(dialog->directory().absolutePath(), QDir::current().absolutePath());
+  EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_TRUE(dialog->isSizeGripEnabled());
+}
+
+TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
+  TempDir dir;
+  const QString file = QString::fromStdString(dir.File("spread.rtf"));
+  TMDIChild* child = Open(threeNorns);
+  TMDIChild* other = Open(threeNorns);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+  });
+  child->SaveInterpretation();
+  EXPECT_FALSE(ReadBytes(file.toStdString()).empty());
+
+  QStringList offered, offeredByOther;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    offered = dialog->selectedFiles();
+    dialog->reject();
+  });
+  child->SaveInterpretation();
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    offeredByOther = dialog->selectedFiles();
+    dialog->reject();
+  });
+  other->SaveInterpretation();
+  EXPECT_EQ(offered, QStringList{file});
+  EXPECT_NE(offeredByOther, QStringList{file});
+}
+
+TEST_F(ChildFixture, FailedSaveThrowsForTheErrorDisplayAndHarmsNothing) {
+  // The chosen name is that of a folder with a file in it: the report cannot take its place.
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "spread.rtf");
+  const std::string inside = dir.Write("spread.rtf/keep.txt", "kept");
+  TMDIChild* child = Open(threeNorns);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(dir.File("spread.rtf")));
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);  // as if the user insisted
+  });
+  EXPECT_THROW(child->SaveInterpretation(), std::runtime_error);
+  EXPECT_EQ(ReadBytes(inside), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace

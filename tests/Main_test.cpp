@@ -1,0 +1,275 @@
+#include "app/Main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/about.h"
+#include "gui_helpers.h"
+#include "helpers.h"
+#include "knowledge/Cp1251.h"
+#include "spread/ChildWin.h"
+
+namespace {
+
+std::string Cp1251(const std::string& utf8) {
+  std::string bytes;
+  Utf8ToCp1251(utf8, bytes);
+  return bytes;
+}
+
+const std::string TemplatesFile = Cp1251(
+    ":&Руна дня\n1 1\nx\nРуна дня\n"
+    ":Двойная\n2 1\nxx\nПервая\nВторая\n"
+    ":-\n1 1\nx\nРазделитель\n"
+    ":Двойная\n1 2\nx\nx\nВерхняя\nНижняя\n");
+
+const std::string ValuesFile = Cp1251("!0=Вуньо\n[0=Прямо.\n]0=Перевёрнуто.\n$0=Вообще.\n");
+
+void SetUpOnce() {
+  static bool done = false;
+  if (!done) SetUpApplication(*qApp);
+  done = true;
+}
+
+struct MainFixture : ::testing::Test {
+  MainFixture() {
+    SetUpOnce();
+    files.templates = dir.Write("templates.dat", TemplatesFile);
+    files.values = dir.Write("values.dat", ValuesFile);
+  }
+
+  // Builds the main window over the fixture files and shows it active.
+  std::unique_ptr<TMainForm> Start() {
+    std::unique_ptr<TMainForm> form = CreateMainForm(files, tpls, values);
+    if (!form) return form;
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
+  TempDir dir;
+  TKnowledgeFiles files;
+  TRuneDeskTpls tpls;
+  TRuneValues values;
+};
+
+QStringList Captions(const QMenu* menu) {
+  QStringList captions;
+  for (const QAction* action : menu->actions()) {
+    captions << (action->isSeparator() ? QStringLiteral("|") : action->text());
+  }
+  return captions;
+}
+
+TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
+  std::unique_ptr<TMainForm> form = Start();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("&Руна дня"), QStringLiteral("Двойная"),
+                                               QStringLiteral("|"), QStringLiteral("Двойная")}));
+  const QList<QAction*> entries = form->New2->actions();
+  for (int i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Веланта"));
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(values[0].name, Cp1251("Вуньо"));
+}
+
+TEST_F(MainFixture, EntriesOfTheSameNameOpenTheirOwnTemplates) {
+  std::unique_ptr<TMainForm> form = Start();
+  const QList<QAction*> entries = form->New2->actions();
+  entries[1]->trigger();
+  ASSERT_NE(form->ActiveChild(), nullptr);
+  EXPECT_EQ(&form->ActiveChild()->tpl, &tpls.items[1]);
+  entries[3]->trigger();
+  EXPECT_EQ(&form->ActiveChild()->tpl, &tpls.items[3]);
+  entries[3]->trigger();  // again: another window with its own cast
+  EXPECT_EQ(form->MdiArea->subWindowList().size(), 3);
+  EXPECT_EQ(form->ActiveChild()->windowTitle(), QStringLiteral("Двойная"));
+}
+
+TEST_F(MainFixture, MissingTemplatesGiveAnEmptyNewMenu) {
+  files.templates = dir.File("absent.dat");
+  std::unique_ptr<TMainForm> form = Start();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->New2->actions().isEmpty());
+}
+
+struct ValuesFailureCase {
+  const char* name;
+  std::string content;  // empty: no file at all
+  QString detail;       // after the file's path
+};
+
+TEST_F(MainFixture, UnreadableValuesStopTheStartWithTheMessage) {
+  const ValuesFailureCase cases[] = {
+      {"missing file", "", QStringLiteral(": не удаётся открыть файл")},
+      {"line without =", Cp1251("!0=Вуньо\n; note\nбез знака\n"),
+       QStringLiteral(", строка 3: в строке нет знака «=»")},
+  };
+  for (const ValuesFailureCase& c : cases) {
+    files.values = c.content.empty() ? dir.File("none.dat") : dir.Write("bad.dat", c.content);
+    QString title, text, detail;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      title = box->windowTitle();
+      text = box->text();
+      detail = box->detailedText();
+      box->accept();
+    });
+    EXPECT_EQ(CreateMainForm(files, tpls, values), nullptr) << c.name;
+    EXPECT_EQ(title, QStringLiteral("Веланта")) << c.name;
+    EXPECT_EQ(text, QStringLiteral("Невозможно загрузить значения рун")) << c.name;
+    EXPECT_EQ(detail, QString::fromStdString(files.values) + c.detail) << c.name;
+  }
+}
+
+TEST_F(MainFixture, AbandonedStartEndsWithStatusOneWithoutALoop) {
+  files.values = dir.File("none.dat");
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+  EXPECT_EQ(RunProgram(files), 1);
+  EXPECT_EQ(MainForm, nullptr);
+}
+
+TEST_F(MainFixture, RunShowsTheMainWindowMaximisedAndReturnsZero) {
+  bool maximised = false, aboutReady = false;
+  QTimer::singleShot(100, [&] {
+    maximised = MainForm->isVisible() && MainForm->isMaximized();
+    aboutReady = AboutBox != nullptr && !AboutBox->isVisible();
+    MainForm->close();
+  });
+  EXPECT_EQ(RunProgram(files), 0);
+  EXPECT_TRUE(maximised);
+  EXPECT_TRUE(aboutReady);
+}
+
+TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
+  std::unique_ptr<TMainForm> form = Start();
+  const QList<QAction*> needActive = {form->FileClose1, form->FileSave1, form->FileSaveAsItem,
+                                      form->Interpret1};
+  const QList<QAction*> needAny = {form->WindowCascade1, form->WindowTileHorizontal1,
+                                   form->WindowTileItem2, form->WindowMinimizeAll1,
+                                   form->WindowArrangeAll1};
+  const QList<QAction*> always = {form->FileOpen1, form->FileExit1, form->HelpAbout1,
+                                  form->HelpContents1};
+  const auto expectEnabled = [&](bool active, bool any, const char* when) {
+    RunEventLoop();
+    for (QAction* a : needActive) EXPECT_EQ(a->isEnabled(), active) << when << " " << a->text().toStdString();
+    for (QAction* a : needAny) EXPECT_EQ(a->isEnabled(), any) << when << " " << a->text().toStdString();
+    for (QAction* a : always) EXPECT_TRUE(a->isEnabled()) << when << " " << a->text().toStdString();
+  };
+  expectEnabled(false, false, "none");
+  form->New2->actions()[0]->trigger();
+  expectEnabled(true, true, "one");
+  form->New2->actions()[1]->trigger();
+  expectEnabled(true, true, "two");
+  form->FileClose1->trigger();
+  expectEnabled(true, true, "one left");
+  form->FileClose1->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
+  expectEnabled(false, false, "after the last closed");
+}
+
+TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
+  std::unique_ptr<TMainForm> form = Start();
+  RunEventLoop();
+  {
+    ModalGuard guard;
+    QTest::keyClick(form.get(), Qt::Key_F9);
+    QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+    RunEventLoop(50);
+    EXPECT_EQ(guard.closed, 0);
+  }
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  bool saveDialog = false;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    saveDialog = dialog->parent() == form->ActiveChild();
+    dialog->reject();
+  });
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(saveDialog);
+}
+
+TEST_F(MainFixture, CtrlNAndTheNewButtonsFaceDropDownTheTemplates) {
+  std::unique_ptr<TMainForm> form = Start();
+  int shown = 0;
+  const auto expectTemplates = [&] {
+    QTimer::singleShot(50, [&] {
+      if (QApplication::activePopupWidget() == form->New2) ++shown;
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+  };
+  expectTemplates();
+  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+  RunEventLoop(100);
+  expectTemplates();
+  QTest::mouseClick(form->ToolButton9, Qt::LeftButton, {}, QPoint(4, 4));
+  RunEventLoop(100);
+  EXPECT_EQ(shown, 2);
+}
+
+TEST_F(MainFixture, WindowMenuEndsWithTheOpenSpreadsTheActiveOneChecked) {
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[0]->trigger();
+  form->New2->actions()[1]->trigger();
+  emit form->Window1->aboutToShow();
+  const QList<QAction*> items = form->Window1->actions();
+  ASSERT_EQ(items.size(), 8);
+  EXPECT_TRUE(items[5]->isSeparator());
+  EXPECT_EQ(items[6]->text(), QStringLiteral("&1 &&Руна дня"));
+  EXPECT_EQ(items[7]->text(), QStringLiteral("&2 Двойная"));
+  EXPECT_FALSE(items[6]->isChecked());
+  EXPECT_TRUE(items[7]->isChecked());
+  items[6]->trigger();
+  EXPECT_EQ(form->ActiveChild(), form->MdiArea->subWindowList()[0]);
+}
+
+TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
+  std::unique_ptr<TMainForm> form = Start();
+  struct Row { QAction* action; const char* caption; QKeySequence shortcut; };
+  const Row rows[] = {
+      {form->FileOpen1, "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {form->FileClose1, "Закрыть", {}},
+      {form->FileSave1, "Сохранить", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {form->FileExit1, "Выход", {}},
+      {form->Interpret1, "Интерпретация", QKeySequence(Qt::Key_F9)},
+      {form->HelpContents1, "Справка", {}},
+      {form->New2->menuAction(), "Новый", QKeySequence(Qt::CTRL | Qt::Key_N)},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.action->text(), QString::fromUtf8(row.caption));
+    EXPECT_EQ(row.action->shortcut(), row.shortcut) << row.caption;
+  }
+  EXPECT_EQ(form->Interpret1->toolTip(), QStringLiteral("Показать интерпретацию"));
+  EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
+  EXPECT_EQ(form->Buttons.size(), 21u);
+  EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
+  EXPECT_FALSE(form->FileClose1->isIconVisibleInMenu());
+}
+
+TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {
+  std::unique_ptr<TMainForm> form = Start();
+  const QList<QAction*> items = form->ToolBar2->actions();
+  ASSERT_EQ(items.size(), 11);
+  EXPECT_EQ(form->ToolBar2->widgetForAction(items[0]), form->ToolButton9);
+  const QList<QAction*> rest = {form->FileClose1, form->FileSave1, nullptr,
+                                form->Interpret1, nullptr, form->WindowCascade1,
+                                form->WindowTileHorizontal1, nullptr, form->HelpAbout1,
+                                form->HelpContents1};
+  for (int i = 0; i < rest.size(); ++i) {
+    if (rest[i]) EXPECT_EQ(items[i + 1], rest[i]) << i;
+    else EXPECT_TRUE(items[i + 1]->isSeparator()) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "app/about.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+#include "platform/Application.h"
+
+// Stands in for the system's handler of web and mail links.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+public:
+  QList<QUrl> opened;
+
+public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+namespace {
+
+TEST(TAboutBox, LaysItsPartsOutAsDesigned) {
+  TAboutBox box;
+  EXPECT_EQ(box.windowTitle(), QStringLiteral("О программе"));
+  EXPECT_EQ(box.size(), QSize(257, 199));
+  EXPECT_EQ(box.minimumSize(), box.maximumSize());
+  EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 241, 153));
+  EXPECT_EQ(box.Panel1->frameShadow(), QFrame::Sunken);
+  EXPECT_EQ(box.ProgramIcon->geometry(), QRect(8, 8, 73, 100));
+  EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+  struct Row { QLabel* label; QPoint at; const char* caption; };
+  const Row rows[] = {{box.ProductName, {88, 16}, "Веланта"},
+                      {box.Version, {88, 40}, "Версия 1.1"},
+                      {box.Label4, {88, 64}, "WWW:"},
+                      {box.Label1, {128, 64}, VELANTA_WEB_ADDRESS},
+                      {box.Label5, {88, 80}, "E-Mail:"},
+                      {box.Label2, {128, 80}, VELANTA_MAIL_ADDRESS}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.label->parentWidget(), box.Panel1) << row.caption;
+    EXPECT_EQ(row.label->pos(), row.at) << row.caption;
+    EXPECT_EQ(row.label->text(), QString::fromUtf8(row.caption));
+  }
+  EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+  EXPECT_EQ(box.Label2->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(box.BitBtn1->geometry(), QRect(27, 168, 75, 25));
+  EXPECT_EQ(box.BitBtn1->text(), QStringLiteral("OK"));
+  EXPECT_TRUE(box.BitBtn1->isDefault());
+  EXPECT_EQ(box.HelpBtn->geometry(), QRect(155, 168, 75, 25));
+  EXPECT_EQ(box.BitBtn1->nextInFocusChain(), box.HelpBtn);
+}
+
+TEST(TAboutBox, HelpButtonSpeaksRussianWithQtsTranslation) {
+  InstallQtTranslations(*qApp);
+  TAboutBox box;
+  EXPECT_EQ(box.HelpBtn->text(), QStringLiteral("Справка"));
+}
+
+TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
+  TAboutBox box;
+  bool openAfterEsc = false, openAfterHelp = false, centred = false;
+  WhenModal<TAboutBox>([&](TAboutBox* shown) {
+    const QPoint screenCentre = shown->screen()->availableGeometry().center();
+    centred = (shown->frameGeometry().center() - screenCentre).manhattanLength() <= 2;
+    QTest::keyClick(shown, Qt::Key_Escape);
+    openAfterEsc = shown->isVisible();
+    QTest::mouseClick(shown->HelpBtn, Qt::LeftButton);
+    openAfterHelp = shown->isVisible();
+    QTest::mouseClick(shown->BitBtn1, Qt::LeftButton);
+  });
+  EXPECT_EQ(box.exec(), QDialog::Accepted);
+  EXPECT_TRUE(openAfterEsc);
+  EXPECT_TRUE(openAfterHelp);
+  EXPECT_TRUE(centred);
+}
+
+TEST(TAboutBox, LinksOpenTheWebAndMailAddresses) {
+  UrlRecorder recorder;
+  for (const char* scheme : {"https", "http", "mailto"}) {
+    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
+  }
+  TAboutBox box;
+  box.show();
+  QTest::mouseClick(box.Label1, Qt::LeftButton);
+  QTest::mouseClick(box.Label2, Qt::LeftButton);
+  for (const char* scheme : {"https", "http", "mailto"}) {
+    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+  EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral(VELANTA_WEB_ADDRESS)),
+                                           QUrl(QStringLiteral("mailto:" VELANTA_MAIL_ADDRESS))}));
+}
+
+}  // namespace
+
+#include "about_test.moc"
