@@ -78,3 +78,6 @@ set_target_properties(velanta PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
   VS_DEBUGGER_WORKING_DIRECTORY ${VELANTA_RUN_DIR})
 add_dependencies(velanta velanta_knowledge velanta_helpfile)
+
+# Installing and packaging.
+include(install.cmake)

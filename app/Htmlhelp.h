@@ -24,6 +24,6 @@ inline constexpr uint32_t HH_DISPLAY_TOC = 1;
 class QString;
 
 // The help file the engine opens for `file`: a name with a folder as it is; a bare name from
-// the working directory when it is there, else from the program's data folder
-// (`programDir`/../share/velanta), where the installed help lives.
+// the working directory when it is there, else from the data folder of the installed program
+// (`programDir` is <prefix>/libexec/velanta, the data folder <prefix>/share/velanta).
 QString FindHelpFile(const char* file, const QString& programDir);

@@ -113,7 +113,7 @@ TEST_F(HtmlhelpTest, ClosingTheWindowLetsTheNextRequestOpenItAnew) {
 // The installed launcher may start the program in the user's own folder: the help then comes
 // from the program's data folder.
 TEST_F(HtmlhelpTest, FindsABareNameHereOrInTheDataFolder) {
-  const QString program = dir_.filePath(QStringLiteral("prefix/bin"));
+  const QString program = dir_.filePath(QStringLiteral("prefix/libexec/velanta"));
   const QString data = dir_.filePath(QStringLiteral("prefix/share/velanta"));
   ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(data));
   EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
