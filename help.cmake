@@ -20,7 +20,7 @@ if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
 else()
   # Without chmlib the program has no help engine: every help request does nothing.
   set(VELANTA_HAVE_HELP_ENGINE OFF)
-  message(STATUS "chmlib not found: the program is built without its help viewer")
+  message(STATUS "Building without the help viewer (VELANTA_HELP_ENGINE is off or chmlib is missing)")
   add_library(velanta_help STATIC
     app/HtmlhelpNone.cpp
     app/Sitemap.cpp
