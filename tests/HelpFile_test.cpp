@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -181,17 +182,55 @@ TEST(HelpFile, EveryLinkNamesASource) {
   }
 }
 
-// The spreads pages describe the spreads that ship.
+// A text as the pages write it.
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+// A position's meaning as its spread's page lists it: "<b>Прошлое</b>: что было".
+std::string MeaningItem(const std::string& meaning) {
+  const std::size_t colon = meaning.find(':');
+  if (colon == std::string::npos) return "<li>" + HtmlEscaped(meaning) + "</li>";
+  return "<li><b>" + HtmlEscaped(meaning.substr(0, colon)) + "</b>:" + HtmlEscaped(meaning.substr(colon + 1)) +
+         "</li>";
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The spreads pages describe the spreads that ship: each is listed, has a page in the contents,
+// and its page shows as many positions as the spread has and every position's meaning.
 TEST(HelpFile, DescribesEveryShippedSpread) {
   TRuneDeskTpls spreads;
   LoadTemplates(VELANTA_SOURCE_DIR "/resources/knowledge/templates.txt", spreads);
   ASSERT_GE(spreads.items.size(), 8u);
   const std::string list = Slurp(kSources / "spreads.html");
   const std::string contents = Slurp(kSources / "Velanta.hhc");
+  std::map<std::string, std::string> pages;  // spread name -> its page
+  const std::regex link("href=\"(spreads/[^\"]+)\">([^<]+)</a>");
+  for (std::sregex_iterator it(list.begin(), list.end(), link), end; it != end; ++it)
+    pages[(*it)[2].str()] = (*it)[1].str();
   for (const TRuneDeskTpl& spread : spreads.items) {
     const std::string name = MenuText(spread.name);
     EXPECT_NE(list.find(">" + name + "</a>"), std::string::npos) << name << " is missing from spreads.html";
     EXPECT_NE(contents.find("value=\"" + name + "\""), std::string::npos) << name << " is missing from the contents";
+
+    ASSERT_EQ(pages.count(name), 1u) << name;
+    const std::string page = Slurp(kSources / pages[name]);
+    EXPECT_EQ(Count(page, "<td class=\"rune\""), spread.positions.size()) << name;
+    for (const std::string& meaning : spread.meanings)
+      EXPECT_NE(page.find(MeaningItem(meaning)), std::string::npos) << name << ": " << meaning;
   }
 }
 
