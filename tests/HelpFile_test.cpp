@@ -234,4 +234,20 @@ TEST(HelpFile, DescribesEveryShippedSpread) {
   }
 }
 
+// The runes page names every rune as the values source names it ("!N=name"), with its number.
+TEST(HelpFile, NamesEveryRune) {
+  std::map<int, std::string> names;
+  std::istringstream values(Slurp(VELANTA_SOURCE_DIR "/resources/knowledge/values.txt"));
+  for (std::string line; std::getline(values, line);)
+    if (line.size() > 2 && line[0] == '!' && line.find('=') != std::string::npos)
+      names[std::stoi(line.substr(1))] = line.substr(line.find('=') + 1);
+  ASSERT_EQ(names.size(), 25u);
+  const std::string page = Slurp(kSources / "runes.html");
+  for (const auto& [number, name] : names) {
+    const std::size_t at = page.find("<td align=\"right\">" + std::to_string(number) + "</td>");
+    ASSERT_NE(at, std::string::npos) << number;
+    EXPECT_EQ(page.find("<b>" + HtmlEscaped(name) + "</b>", at), page.find("<b>", at)) << number << " " << name;
+  }
+}
+
 }  // namespace
