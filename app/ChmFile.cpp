@@ -170,15 +170,16 @@ bool ReadListing(std::string_view chunk, std::map<std::string, ChmFile::Entry>& 
   ChunkReader reader(chunk, kPmglHeader, end);
   while (!reader.AtEnd()) {
     ChmFile::Entry entry;
-    if (!reader.Name(entry.path) || !reader.Number(entry.section) ||
-        !reader.Number(entry.offset) || !reader.Number(entry.length))
+    if (!reader.Name(entry.path) || !reader.Number(entry.section) || !reader.Number(entry.offset) ||
+        !reader.Number(entry.length))
       return false;
     entries[Lowered(entry.path)] = entry;
   }
   return true;
 }
 
-bool ReadIndex(std::string_view chunk, std::uint32_t chunkCount, std::vector<std::uint32_t>& targets) {
+bool ReadIndex(std::string_view chunk, std::uint32_t chunkCount,
+               std::vector<std::uint32_t>& targets) {
   std::size_t end = 0;
   if (!UsedEnd(chunk, kPmgiHeader, end)) return false;
   ChunkReader reader(chunk, kPmgiHeader, end);
@@ -272,7 +273,8 @@ bool CheckControlData(std::string_view data) {
   } else if (version != 1) {
     return false;
   }
-  const bool windowOk = window >= (1u << 15) && window <= (1u << 21) && (window & (window - 1)) == 0;
+  const bool windowOk =
+      window >= (1u << 15) && window <= (1u << 21) && (window & (window - 1)) == 0;
   if (!windowOk || resetInterval == 0 || resetInterval % (window / 2) != 0) return false;
   const std::uint64_t resetBlocks = resetInterval / (window / 2) * windowsPerReset;
   return resetBlocks >= 1 && resetBlocks <= 0xFFFF;
@@ -367,9 +369,7 @@ ChmFile::~ChmFile() {
   if (handle_) chm_close(handle_);
 }
 
-const ChmFile::Entry* ChmFile::Find(std::string_view path) const {
-  return Lookup(entries_, path);
-}
+const ChmFile::Entry* ChmFile::Find(std::string_view path) const { return Lookup(entries_, path); }
 
 bool ChmFile::Contains(std::string_view path) const {
   const Entry* entry = Find(path);
@@ -389,9 +389,9 @@ bool ChmFile::Read(std::string_view path, std::string& data) const {
   std::strncpy(unit.path, entry->path.c_str(), CHM_MAX_PATHLEN);
   data.assign(static_cast<std::size_t>(entry->length), '\0');
   if (entry->length == 0) return true;
-  const LONGINT64 got = chm_retrieve_object(
-      handle_, &unit, reinterpret_cast<unsigned char*>(data.data()), 0,
-      static_cast<LONGINT64>(entry->length));
+  const LONGINT64 got =
+      chm_retrieve_object(handle_, &unit, reinterpret_cast<unsigned char*>(data.data()), 0,
+                          static_cast<LONGINT64>(entry->length));
   if (got == static_cast<LONGINT64>(entry->length)) return true;
   data.clear();
   return false;

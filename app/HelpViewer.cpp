@@ -27,7 +27,8 @@ const QString kScheme = QStringLiteral("chm");
 // Help texts are UTF-8 or, when they say so or are not valid UTF-8, code page 1251.
 QString DecodeHelpText(const std::string& bytes) {
   const QByteArray head = QByteArray::fromStdString(bytes.substr(0, 2048)).toLower();
-  const bool saysCp1251 = head.contains("charset=windows-1251") || head.contains("charset=\"windows-1251") ||
+  const bool saysCp1251 = head.contains("charset=windows-1251") ||
+                          head.contains("charset=\"windows-1251") ||
                           head.contains("charset=cp1251");
   if (!saysCp1251) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -152,8 +153,8 @@ void HelpViewer::BuildActions() {
   QToolBar* bar = addToolBar(QStringLiteral("Переходы"));
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Назад"),
-                                 browser_, &QTextBrowser::backward);
+  QAction* back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack),
+                                 QStringLiteral("Назад"), browser_, &QTextBrowser::backward);
   back->setShortcut(QKeySequence::Back);
   back->setEnabled(false);
   connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
@@ -182,8 +183,10 @@ void HelpViewer::AddContents(const std::vector<SitemapEntry>& entries, QTreeWidg
     item->setData(0, kPageRole, QString::fromStdString(page));
     item->setIcon(0, style()->standardIcon(entry.children.empty() ? QStyle::SP_FileIcon
                                                                   : QStyle::SP_DirIcon));
-    if (page.empty()) item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
-    else contentsByPage_.emplace(page, item);
+    if (page.empty())
+      item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+    else
+      contentsByPage_.emplace(page, item);
     AddContents(entry.children, item);
   }
 }
@@ -215,7 +218,8 @@ void HelpViewer::FillIndex() {
 
 void HelpViewer::AddIndex(const std::vector<SitemapEntry>& entries, int depth) {
   for (const SitemapEntry& entry : entries) {
-    auto* item = new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + EntryTitle(entry), index_);
+    auto* item =
+        new QListWidgetItem(QString(depth * 4, QLatin1Char(' ')) + EntryTitle(entry), index_);
     item->setData(kPageRole, QString::fromStdString(ItemPage(entry.local)));
     AddIndex(entry.children, depth + 1);
   }
@@ -223,7 +227,8 @@ void HelpViewer::AddIndex(const std::vector<SitemapEntry>& entries, int depth) {
 
 // A sitemap's Local as a page inside the file, or empty when it is not to be followed.
 std::string HelpViewer::ItemPage(const std::string& local) const {
-  const HelpTarget target = ResolveHelpLink(sitemapPath_.empty() ? "/" : sitemapPath_, local, fileName_);
+  const HelpTarget target =
+      ResolveHelpLink(sitemapPath_.empty() ? "/" : sitemapPath_, local, fileName_);
   if (target.kind != HelpTarget::Kind::Inside) return {};
   return target.fragment.empty() ? target.path : target.path + "#" + target.fragment;
 }

@@ -45,8 +45,10 @@ QString FindHelpFile(const char* file, const QString& programDir) {
   const QFileInfo given(name);
   if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || given.exists())
     return given.absoluteFilePath();
-  const QFileInfo installed(QDir(programDir).filePath(QStringLiteral("../../share/velanta/") + name));
-  return installed.exists() ? QDir::cleanPath(installed.absoluteFilePath()) : given.absoluteFilePath();
+  const QFileInfo installed(
+      QDir(programDir).filePath(QStringLiteral("../../share/velanta/") + name));
+  return installed.exists() ? QDir::cleanPath(installed.absoluteFilePath())
+                            : given.absoluteFilePath();
 }
 
 QWidget* HH(QWidget* window, const char* file, uint32_t command, int32_t /*data*/) {

@@ -35,7 +35,9 @@ char NumericEntity(std::string_view body) {
   int value = 0;
   for (char c : body) {
     const char l = Lower(c);
-    const int digit = IsDigit(l) ? l - '0' : (base == 16 && l >= 'a' && l <= 'f') ? l - 'a' + 10 : -1;
+    const int digit = IsDigit(l)                             ? l - '0'
+                      : (base == 16 && l >= 'a' && l <= 'f') ? l - 'a' + 10
+                                                             : -1;
     if (digit < 0) return 0;
     value = value * base + digit;
   }
@@ -59,7 +61,8 @@ std::string DecodeEntities(std::string_view s) {
     const std::size_t semi = s[i] == '&' ? s.find(';', i + 1) : std::string_view::npos;
     if (semi != std::string_view::npos && semi - i <= 8) {
       const std::string_view body = s.substr(i + 1, semi - i - 1);
-      const char c = (!body.empty() && body.front() == '#') ? NumericEntity(body) : NamedEntity(body);
+      const char c =
+          (!body.empty() && body.front() == '#') ? NumericEntity(body) : NamedEntity(body);
       if (c != 0) {
         out += c;
         i = semi;

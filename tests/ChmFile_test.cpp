@@ -23,8 +23,7 @@ std::string Slurp(const std::string& name) {
 class ChmFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velanta-chm-" + std::to_string(std::random_device{}()));
+    dir_ = fs::temp_directory_path() / ("velanta-chm-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
     shipped_ = Slurp(kShipped);
     ASSERT_GT(shipped_.size(), 0x200u);
@@ -47,7 +46,8 @@ protected:
   // Reads every object a damaged file still lists: nothing may crash or hang.
   static void ReadEverything(const ChmFile& chm) {
     std::string data;
-    for (const char* path : {"/#SYSTEM", "/index.html", "/Velanta.hhc", "/Velanta.hhk", "/style.css"})
+    for (const char* path :
+         {"/#SYSTEM", "/index.html", "/Velanta.hhc", "/Velanta.hhk", "/style.css"})
       chm.Read(path, data);
     chm.Read(chm.ContentsPath(), data);
     chm.Read(chm.DefaultTopic(), data);
@@ -127,13 +127,17 @@ TEST_F(ChmFileTest, RefusesHeadersThatChmlibWouldTrust) {
       {"chunk length 0", [&](std::string& b) { Put32(b, dirAt + 0x10, 0); }},
       {"chunk count beyond the directory", [&](std::string& b) { Put32(b, dirAt + 0x2C, 1000); }},
       {"root chunk out of range", [&](std::string& b) { Put32(b, dirAt + 0x1C, 5); }},
-      {"free space larger than the chunk", [&](std::string& b) { Put32(b, dirAt + 0x54 + 4, 0x7FFFFFFF); }},
-      {"LZX window size 0 (chmlib divides by it)", [&](std::string& b) { Put32(b, controlAt + 0x10, 0); }},
-      {"LZX windows per reset 0 (chmlib divides by it)", [&](std::string& b) { Put32(b, controlAt + 0x14, 0); }},
+      {"free space larger than the chunk",
+       [&](std::string& b) { Put32(b, dirAt + 0x54 + 4, 0x7FFFFFFF); }},
+      {"LZX window size 0 (chmlib divides by it)",
+       [&](std::string& b) { Put32(b, controlAt + 0x10, 0); }},
+      {"LZX windows per reset 0 (chmlib divides by it)",
+       [&](std::string& b) { Put32(b, controlAt + 0x14, 0); }},
       {"LZX window not a power of two", [&](std::string& b) { Put32(b, controlAt + 0x10, 3); }},
       {"reset table frame length", [&](std::string& b) { Put64(b, resetAt + 0x20, 0x10); }},
       {"reset table beyond its object", [&](std::string& b) { Put32(b, resetAt + 4, 100000); }},
-      {"compressed length beyond the content", [&](std::string& b) { Put64(b, resetAt + 0x18, 1ull << 40); }},
+      {"compressed length beyond the content",
+       [&](std::string& b) { Put64(b, resetAt + 0x18, 1ull << 40); }},
   };
   for (const Damage& damage : damages) {
     std::string bytes = shipped_;
@@ -167,9 +171,13 @@ TEST(ChmSystem, ParsesRecordsDefensively) {
   using namespace std::string_literals;
   const std::string version = "\x03\0\0\0"s;
   const SystemCase cases[] = {
-      {"three records", version + "\0\0\x06\0a.hhc\0"s + "\x02\0\x05\0b.htm"s + "\x03\0\x02\0T\0"s,
+      {"three records",
+       version + "\0\0\x06\0a.hhc\0"s + "\x02\0\x05\0b.htm"s + "\x03\0\x02\0T\0"s,
        {{0, "a.hhc"}, {2, "b.htm"}, {3, "T"}}},
-      {"a record running past the end ends the list", version + "\0\0\x02\0ab"s + "\x01\0\xff\x7f" "cd"s,
+      {"a record running past the end ends the list",
+       version + "\0\0\x02\0ab"s +
+           "\x01\0\xff\x7f"
+           "cd"s,
        {{0, "ab"}}},
       {"a text ends at its zero byte", version + "\x02\0\x05\0x\0yz\0"s, {{2, "x"}}},
       {"a cut record head", version + "\x02\0"s, {}},

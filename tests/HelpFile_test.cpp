@@ -46,7 +46,8 @@ public:
     std::ostringstream out;
     out << std::hex;
     for (std::uint32_t word : h_)
-      for (int i = 3; i >= 0; --i) out << ((word >> (8 * i + 4)) & 0xF) << ((word >> (8 * i)) & 0xF);
+      for (int i = 3; i >= 0; --i)
+        out << ((word >> (8 * i + 4)) & 0xF) << ((word >> (8 * i)) & 0xF);
     return out.str();
   }
 
@@ -55,14 +56,16 @@ private:
 
   void Compress() {
     static constexpr std::uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+        0xc67178f2};
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
       w[i] = std::uint32_t{block_[4 * i]} << 24 | std::uint32_t{block_[4 * i + 1]} << 16 |
@@ -101,7 +104,8 @@ std::string Sha256Hex(std::string_view data) {
 std::vector<std::string> SourceFiles() {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(kSources))
-    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(kSources).generic_string());
+    if (entry.is_regular_file())
+      files.push_back(entry.path().lexically_relative(kSources).generic_string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -138,8 +142,8 @@ TEST(HelpFile, Sha256MatchesKnownDigests) {
 TEST(HelpFile, CompiledFromTheCurrentSources) {
   std::string recorded = Slurp(kChecksum);
   recorded.erase(recorded.find_last_not_of(" \r\n") + 1);
-  EXPECT_EQ(recorded, SourcesChecksum())
-      << "resources/help/ changed since resources/Velanta.chm was compiled: run tools/build_help.sh";
+  EXPECT_EQ(recorded, SourcesChecksum()) << "resources/help/ changed since resources/Velanta.chm "
+                                            "was compiled: run tools/build_help.sh";
 }
 
 // Every page, picture and style sheet of the sources is in the project's list of files, and
@@ -156,7 +160,8 @@ TEST(HelpFile, ProjectListsEverySource) {
     EXPECT_TRUE(fs::is_regular_file(kSources / line)) << line;
   }
   for (const std::string& file : SourceFiles()) {
-    const bool projectFile = EndsWith(file, ".hhp") || EndsWith(file, ".hhc") || EndsWith(file, ".hhk");
+    const bool projectFile =
+        EndsWith(file, ".hhp") || EndsWith(file, ".hhc") || EndsWith(file, ".hhk");
     if (!projectFile) {
       EXPECT_EQ(listed.count(file), 1u) << file << " is not in Velanta.hhp";
     }
@@ -186,11 +191,16 @@ TEST(HelpFile, EveryLinkNamesASource) {
 std::string HtmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
   }
   return out;
 }
@@ -199,13 +209,14 @@ std::string HtmlEscaped(const std::string& text) {
 std::string MeaningItem(const std::string& meaning) {
   const std::size_t colon = meaning.find(':');
   if (colon == std::string::npos) return "<li>" + HtmlEscaped(meaning) + "</li>";
-  return "<li><b>" + HtmlEscaped(meaning.substr(0, colon)) + "</b>:" + HtmlEscaped(meaning.substr(colon + 1)) +
-         "</li>";
+  return "<li><b>" + HtmlEscaped(meaning.substr(0, colon)) +
+         "</b>:" + HtmlEscaped(meaning.substr(colon + 1)) + "</li>";
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
   return count;
 }
 
@@ -223,8 +234,10 @@ TEST(HelpFile, DescribesEveryShippedSpread) {
     pages[(*it)[2].str()] = (*it)[1].str();
   for (const TRuneDeskTpl& spread : spreads.items) {
     const std::string name = MenuText(spread.name);
-    EXPECT_NE(list.find(">" + name + "</a>"), std::string::npos) << name << " is missing from spreads.html";
-    EXPECT_NE(contents.find("value=\"" + name + "\""), std::string::npos) << name << " is missing from the contents";
+    EXPECT_NE(list.find(">" + name + "</a>"), std::string::npos)
+        << name << " is missing from spreads.html";
+    EXPECT_NE(contents.find("value=\"" + name + "\""), std::string::npos)
+        << name << " is missing from the contents";
 
     ASSERT_EQ(pages.count(name), 1u) << name;
     const std::string page = Slurp(kSources / pages[name]);
@@ -246,7 +259,8 @@ TEST(HelpFile, NamesEveryRune) {
   for (const auto& [number, name] : names) {
     const std::size_t at = page.find("<td align=\"right\">" + std::to_string(number) + "</td>");
     ASSERT_NE(at, std::string::npos) << number;
-    EXPECT_EQ(page.find("<b>" + HtmlEscaped(name) + "</b>", at), page.find("<b>", at)) << number << " " << name;
+    EXPECT_EQ(page.find("<b>" + HtmlEscaped(name) + "</b>", at), page.find("<b>", at))
+        << number << " " << name;
   }
 }
 

@@ -73,7 +73,8 @@ TEST(HelpViewer, LoadsPicturesAndStyleSheetFromInsideTheFile) {
   ASSERT_TRUE(viewer);
   // A page in a subfolder: its style sheet is "../style.css".
   ASSERT_TRUE(viewer->OpenPage("/spreads/wheel.html"));
-  const QTextBlock heading = FindBlock(viewer->Browser()->document(), QStringLiteral("Колесо года"));
+  const QTextBlock heading =
+      FindBlock(viewer->Browser()->document(), QStringLiteral("Колесо года"));
   ASSERT_TRUE(heading.isValid());
   EXPECT_EQ(heading.charFormat().foreground().color(), QColor(0x4a, 0x32, 0x18));
 
@@ -100,11 +101,12 @@ TEST(HelpViewer, FollowsLinksInsideTheFileOnly) {
   EXPECT_EQ(viewer->CurrentPage(), "/index.html");
 
   QTextBrowser* browser = viewer->Browser();
-  for (const char* away : {"file:///etc/passwd", "javascript:alert(1)", "ms-its:Other.chm::/index.html",
-                           "../../etc/passwd", "mailto:a@b.c"}) {
+  for (const char* away : {"file:///etc/passwd", "javascript:alert(1)",
+                           "ms-its:Other.chm::/index.html", "../../etc/passwd", "mailto:a@b.c"}) {
     emit browser->anchorClicked(QUrl(QString::fromUtf8(away)));
     EXPECT_EQ(viewer->CurrentPage(), "/index.html") << away;
-    EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(away))).isValid())
+    EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl(QString::fromUtf8(away)))
+                     .isValid())
         << away;
   }
   emit browser->anchorClicked(QUrl("ms-its:Velanta.chm::/runes.html"));
@@ -164,8 +166,9 @@ TEST_F(DamagedHelpTest, TruncatedEmptyAndForeignFilesShowNothing) {
 
 TEST_F(DamagedHelpTest, FlippedBytesNeverCrash) {
   const qsizetype size = shipped_.size();
-  for (qsizetype at : {qsizetype{0}, qsizetype{5}, qsizetype{0x4A}, qsizetype{0x7A}, qsizetype{0x88},
-                       qsizetype{0xD0}, qsizetype{0x300}, qsizetype{0x1000}, size / 2, size - 16}) {
+  for (qsizetype at :
+       {qsizetype{0}, qsizetype{5}, qsizetype{0x4A}, qsizetype{0x7A}, qsizetype{0x88},
+        qsizetype{0xD0}, qsizetype{0x300}, qsizetype{0x1000}, size / 2, size - 16}) {
     for (char mask : {'\x01', '\x80', '\xFF'}) {
       QByteArray damaged = shipped_;
       damaged[at] = static_cast<char>(damaged[at] ^ mask);

@@ -121,7 +121,8 @@ TEST_F(HtmlhelpTest, FindsABareNameHereOrInTheDataFolder) {
   EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
   CopyHelp(QStringLiteral("Velanta.chm"));
   EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
-  EXPECT_EQ(FindHelpFile("sub/Velanta.chm", program), dir_.filePath(QStringLiteral("sub/Velanta.chm")));
+  EXPECT_EQ(FindHelpFile("sub/Velanta.chm", program),
+            dir_.filePath(QStringLiteral("sub/Velanta.chm")));
 }
 
 }  // namespace

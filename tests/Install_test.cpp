@@ -37,7 +37,8 @@ std::pair<int, int> PngSize(const fs::path& file) {
   if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
   auto be = [&png](std::size_t at) {
     int value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(png[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(png[at + i]);
     return value;
   };
   return {be(16), be(20)};
@@ -46,9 +47,10 @@ std::pair<int, int> PngSize(const fs::path& file) {
 class InstallTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    prefix_ = fs::temp_directory_path() / ("velanta-install-" + std::to_string(std::random_device{}()));
+    prefix_ =
+        fs::temp_directory_path() / ("velanta-install-" + std::to_string(std::random_device{}()));
     installed_ = Shell(Quoted(VELANTA_CMAKE) + " --install " + Quoted(VELANTA_BINARY_DIR) +
-                     " --prefix " + Quoted(prefix_) + " >/dev/null") != "failed";
+                       " --prefix " + Quoted(prefix_) + " >/dev/null") != "failed";
   }
   static void TearDownTestSuite() { fs::remove_all(prefix_); }
   void SetUp() override { ASSERT_TRUE(installed_); }
@@ -68,19 +70,22 @@ TEST_F(InstallTest, PlacesTheProgramDataDesktopEntryAndIcons) {
             Slurp(fs::path(VELANTA_SOURCE_DIR) / "resources/Velanta.chm"));
 
   const std::string desktop = Slurp(prefix_ / "share/applications/velanta.desktop");
-  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Веланта\n", "\nIcon=velanta\n",
-                           "\nExec=velanta\n", "\nCategories="})
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Веланта\n",
+                           "\nIcon=velanta\n", "\nExec=velanta\n", "\nCategories="})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
   EXPECT_NE(desktop.find("\nComment="), std::string::npos);
 
-  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/256x256/apps/velanta.png"), std::make_pair(256, 256));
-  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/48x48/apps/velanta.png"), std::make_pair(48, 48));
+  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/256x256/apps/velanta.png"),
+            std::make_pair(256, 256));
+  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/48x48/apps/velanta.png"),
+            std::make_pair(48, 48));
 }
 
 // The installed knowledge files pass the installed checker.
 TEST_F(InstallTest, InstalledKnowledgeFilesAreSound) {
   const fs::path data = prefix_ / "share/velanta";
-  const std::string report = Shell("cd " + Quoted(data) + " && " + Quoted(prefix_ / "bin/velanta-check"));
+  const std::string report =
+      Shell("cd " + Quoted(data) + " && " + Quoted(prefix_ / "bin/velanta-check"));
   EXPECT_NE(report.find("Проблем не найдено"), std::string::npos) << report;
 }
 
@@ -101,7 +106,8 @@ TEST_F(InstallTest, LauncherPicksTheFolderWithTheKnowledgeFiles) {
   const std::string launcher = Quoted(stage / "bin/velanta");
   EXPECT_EQ(Shell("cd " + Quoted(stage / "elsewhere") + " && " + launcher),
             fs::canonical(stage / "share/velanta").string() + "\n");
-  EXPECT_EQ(Shell("cd " + Quoted(stage / "own") + " && " + launcher), fs::canonical(stage / "own").string() + "\n");
+  EXPECT_EQ(Shell("cd " + Quoted(stage / "own") + " && " + launcher),
+            fs::canonical(stage / "own").string() + "\n");
   fs::remove_all(stage);
 }
 

@@ -36,28 +36,29 @@ struct SitemapCase {
 
 TEST(Sitemap, ReadsTreesAndToleratesBadInput) {
   const SitemapCase cases[] = {
-      {"nesting by UL", "<UL>" + Object("A", "a.html") + "<UL>" + Object("B", "b.html") +
-                            Object("C", "c.html") + "</UL>" + Object("D", "d.html") + "</UL>",
+      {"nesting by UL",
+       "<UL>" + Object("A", "a.html") + "<UL>" + Object("B", "b.html") + Object("C", "c.html") +
+           "</UL>" + Object("D", "d.html") + "</UL>",
        "A=a.html(B=b.html C=c.html) D=d.html"},
       {"the object of the file's properties is not an entry",
        R"(<OBJECT type="text/site properties"><param name="Name" value="X"></OBJECT><UL>)" +
            Object("A", "a.html") + "</UL>",
        "A=a.html"},
-      {"more </UL> than <UL>", "</UL></UL><UL>" + Object("A", "a") + "</UL></UL></ul>" + Object("B", "b"),
-       "A=a B=b"},
+      {"more </UL> than <UL>",
+       "</UL></UL><UL>" + Object("A", "a") + "</UL></UL></ul>" + Object("B", "b"), "A=a B=b"},
       {"a missing closing quote ends the value at the tag's end",
        R"(<UL><OBJECT type="text/sitemap"><param name="Name" value="Руны><param name="Local" value="r.html"></OBJECT></UL>)",
        "Руны=r.html"},
       {"a param without a name is passed over",
        R"(<UL><OBJECT type="text/sitemap"><param value="X"><param name="Name" value="A"><param name=""><param name="Local" value="a"></OBJECT></UL>)",
        "A=a"},
-      {"empty Name and Local are kept empty", "<UL>" + Object("", "a.html") + Object("B", "") + "</UL>",
-       "=a.html B="},
+      {"empty Name and Local are kept empty",
+       "<UL>" + Object("", "a.html") + Object("B", "") + "</UL>", "=a.html B="},
       {"case, unquoted and single-quoted values, entities",
        R"(<ul><li><object TYPE='text/sitemap'><PARAM NAME=name VALUE='Tom &amp; Jerry &#65;&lt;'><Param Name="LOCAL" Value=x.html></object></ul>)",
        "Tom & Jerry A<=x.html"},
-      {"comments hide what they hold", "<UL><!-- " + Object("Hidden", "h") + " -->" + Object("A", "a") + "</UL>",
-       "A=a"},
+      {"comments hide what they hold",
+       "<UL><!-- " + Object("Hidden", "h") + " -->" + Object("A", "a") + "</UL>", "A=a"},
       {"an object left open at the end still counts",
        R"(<UL><OBJECT type="text/sitemap"><param name="Name" value="A">)", "A="},
       {"the first Name and Local win",
@@ -65,7 +66,8 @@ TEST(Sitemap, ReadsTreesAndToleratesBadInput) {
        "A=a"},
       {"text that is no sitemap", "plain text < 3 > 2 <<< >>> & &#; &#99999999;", ""},
       {"empty text", "", ""},
-      {"a tag cut at the end", R"(<UL><OBJECT type="text/sitemap"><param name="Name" value="A)", "A="},
+      {"a tag cut at the end", R"(<UL><OBJECT type="text/sitemap"><param name="Name" value="A)",
+       "A="},
   };
   for (const SitemapCase& c : cases) EXPECT_EQ(Shape(ParseSitemap(c.text)), c.shape) << c.what;
 }
