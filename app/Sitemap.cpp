@@ -58,14 +58,15 @@ std::string DecodeEntities(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const std::size_t semi = s[i] == '&' ? s.find(';', i + 1) : std::string_view::npos;
-    if (semi != std::string_view::npos && semi - i <= 8) {
-      const std::string_view body = s.substr(i + 1, semi - i - 1);
+    // An entity is at most "&#x10FFFF;" long: no search beyond that.
+    const std::size_t semi = s[i] == '&' ? s.substr(i + 1, 9).find(';') : std::string_view::npos;
+    if (semi != std::string_view::npos) {
+      const std::string_view body = s.substr(i + 1, semi);
       const char c =
           (!body.empty() && body.front() == '#') ? NumericEntity(body) : NamedEntity(body);
       if (c != 0) {
         out += c;
-        i = semi;
+        i += semi + 1;
         continue;
       }
     }
@@ -144,26 +145,24 @@ private:
   }
 
   // A quoted value ends at its closing quote when one comes before the next "<"; without one
-  // (a forgotten quote) it ends at the tag's ">" so that the next tag is still read.
+  // (a forgotten quote) it ends at the tag's ">" so that the next tag is still read. Nothing is
+  // searched past the next "<", so bad input costs no more than one pass.
   std::string ReadValue() {
     if (At('"') || At('\'')) {
       const char quote = text_[pos_++];
-      const std::size_t close = text_.find(quote, pos_);
-      const std::size_t nextTag = text_.find('<', pos_);
-      std::size_t end = close;
-      if (close == std::string_view::npos || close > nextTag) {
-        end = std::min(text_.find('>', pos_), nextTag);
-        if (end == std::string_view::npos) end = text_.size();
-        std::string value(text_.substr(pos_, end - pos_));
-        pos_ = end;
-        return value;
+      const std::string_view span = text_.substr(pos_, text_.find('<', pos_) - pos_);
+      const std::size_t close = span.find(quote);
+      if (close != std::string_view::npos) {
+        pos_ += close + 1;
+        return std::string(span.substr(0, close));
       }
-      std::string value(text_.substr(pos_, end - pos_));
-      pos_ = end + 1;
-      return value;
+      const std::size_t end = std::min(span.find('>'), span.size());
+      pos_ += end;
+      return std::string(span.substr(0, end));
     }
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '<')
+    while (pos_ < text_.size() && !IsSpace(text_[pos_]) && text_[pos_] != '>' &&
+           text_[pos_] != '<')
       ++pos_;
     return std::string(text_.substr(start, pos_ - start));
   }
