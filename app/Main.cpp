@@ -288,8 +288,9 @@ bool TMainForm::ActiveChildUpdate() const { return HasActiveChild(*MdiArea); }
 bool TMainForm::ChildrenUpdate() const { return HasChildren(*MdiArea); }
 
 void SetUpApplication(QApplication& app) {
+  // The application's name is also its display name, the caption of its message boxes. The
+  // display name is not set on its own: on X11 Qt would append it to every window title.
   QApplication::setApplicationName(Text(Title));
-  QApplication::setApplicationDisplayName(Text(Title));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/velanta.png")));
   InstallQtTranslations(app);
 }

@@ -25,10 +25,13 @@ constexpr int IconPicture = 24;  // the program's picture is that of rune pictur
 QString WebAddress() { return QString::fromUtf8(VELANTA_WEB_ADDRESS); }
 QString MailAddress() { return QString::fromUtf8(VELANTA_MAIL_ADDRESS); }
 
+// A dialog frame: a title and a close box, no minimise or maximise, not resizable.
+constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, DialogFrame) {
   setWindowTitle(QStringLiteral("О программе"));
   setFixedSize(257, 199);
   QFont dialogFont = font();
@@ -74,8 +77,16 @@ QLabel* TAboutBox::AddLabel(const QString& caption, const QRect& geometry) {
   return label;
 }
 
+// A blue label that opens its address when clicked. An address too long for the panel is
+// cut short with "…" and shown whole in the label's tooltip.
 QLabel* TAboutBox::AddLink(const QString& caption, const QRect& geometry) {
   QLabel* label = AddLabel(caption, geometry);
+  const int room = Panel1->contentsRect().right() + 1 - geometry.left();
+  if (label->width() > room) {
+    label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, room));
+    label->setToolTip(caption);
+    label->resize(room, geometry.height());
+  }
   QPalette blue = label->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   label->setPalette(blue);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -134,6 +135,7 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
   const QList<QWidget*> labels =
       child->PaintBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(child->PaintBox)->childCount(), 3);
   for (int i = 0; i < 3; ++i) {
     const TRune rune = child->desk.runes[i];
     const QString expected = QStringLiteral("Руна %1 — %2")
@@ -141,7 +143,9 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
                                  .arg(rune.upright ? QStringLiteral("прямая")
                                                    : QStringLiteral("перевёрнутая"));
     EXPECT_EQ(labels[i]->toolTip(), expected);
-    EXPECT_EQ(labels[i]->accessibleName(), expected);
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(labels[i]);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(QAccessible::Name), expected);
     EXPECT_EQ(labels[i]->geometry(), QRect(i * CellWidth, 0, CellWidth, CellHeight));
   }
 }

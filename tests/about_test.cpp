@@ -43,10 +43,18 @@ TEST(TAboutBox, LaysItsPartsOutAsDesigned) {
                       {box.Label5, {88, 80}, "E-Mail:"},
                       {box.Label2, {128, 80}, VELANTA_MAIL_ADDRESS}};
   for (const Row& row : rows) {
+    const QString caption = QString::fromUtf8(row.caption);
     EXPECT_EQ(row.label->parentWidget(), box.Panel1) << row.caption;
     EXPECT_EQ(row.label->pos(), row.at) << row.caption;
-    EXPECT_EQ(row.label->text(), QString::fromUtf8(row.caption));
+    EXPECT_LE(row.label->geometry().right(), box.Panel1->contentsRect().right()) << row.caption;
+    // An address too long for the panel is cut short, and shown whole in its tooltip.
+    if (row.label->text() != caption) {
+      EXPECT_TRUE(row.label->text().endsWith(u'…')) << row.caption;
+      EXPECT_EQ(row.label->toolTip(), caption);
+    }
   }
+  EXPECT_EQ(box.ProductName->text(), QStringLiteral("Веланта"));
+  EXPECT_EQ(box.Version->text(), QStringLiteral("Версия 1.1"));
   EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(box.Label2->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(box.BitBtn1->geometry(), QRect(27, 168, 75, 25));
