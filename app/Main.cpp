@@ -86,7 +86,8 @@ TMainForm::TMainForm(const TKnowledgeFiles& files, TRuneDeskTpls& tpls, TRuneVal
   setCentralWidget(MdiArea);
   OpenDialog = new QFileDialog(this);
   OpenDialog->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog->setNameFilter(QStringLiteral("All files (*.*)"));
+  // All files: Qt's pattern for every file is "*"; its "*.*" would hide names without a dot.
+  OpenDialog->setNameFilter(QStringLiteral("All files (*)"));
 
   CreateImageList();
   CreateActions();

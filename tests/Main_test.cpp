@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -270,6 +271,28 @@ TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {
     if (rest[i]) EXPECT_EQ(items[i + 1], rest[i]) << i;
     else EXPECT_TRUE(items[i + 1]->isSeparator()) << i;
   }
+}
+
+TEST_F(MainFixture, OpenDialogOffersEveryFileAlsoWithoutADot) {
+  std::unique_ptr<TMainForm> form = Start();
+  dir.Write("README", "text");
+  dir.Write("report.rtf", "text");
+  const QString folder = QString::fromStdString(dir.Path().string());
+  bool plain = false, dotted = false;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->setDirectory(folder);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    for (int i = 0; i < 100 && !(plain && dotted); ++i) {
+      RunEventLoop(10);
+      plain = model->index(folder + QStringLiteral("/README")).isValid();
+      dotted = model->index(folder + QStringLiteral("/report.rtf")).isValid();
+    }
+    dialog->reject();
+  });
+  form->FileOpen1->trigger();
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(dotted);
+  EXPECT_EQ(form->OpenDialog->nameFilters().size(), 1);
 }
 
 }  // namespace
