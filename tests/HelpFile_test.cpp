@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -168,19 +167,35 @@ TEST(HelpFile, ProjectListsEverySource) {
   }
 }
 
+// The values of the attributes `name`="..." in an HTML text, in order (the pages quote them).
+std::vector<std::string> AttributeValues(const std::string& text, const std::string& name) {
+  std::vector<std::string> values;
+  const std::string opening = name + "=\"";
+  for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+    at += opening.size();
+    const std::size_t close = text.find('"', at);
+    if (close == std::string::npos) break;
+    values.push_back(text.substr(at, close - at));
+  }
+  return values;
+}
+
 // Links, pictures and style sheets in the pages and Locals in the sitemaps name files of the
 // sources, so the compiled file holds them.
 TEST(HelpFile, EveryLinkNamesASource) {
-  const std::regex reference(R"((href|src|value)\s*=\s*"([^"#]*)(#[^"]*)?")", std::regex::icase);
   for (const std::string& file : SourceFiles()) {
-    if (!EndsWith(file, ".html") && !EndsWith(file, ".hhc") && !EndsWith(file, ".hhk")) continue;
+    const bool page = EndsWith(file, ".html");
+    if (!page && !EndsWith(file, ".hhc") && !EndsWith(file, ".hhk")) continue;
     const std::string text = Slurp(kSources / file);
-    const bool sitemap = !EndsWith(file, ".html");
-    for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
-      const std::string attribute = (*it)[1].str();
-      const std::string target = (*it)[2].str();
+    std::vector<std::string> targets = AttributeValues(text, page ? "href" : "value");
+    if (page) {
+      const std::vector<std::string> sources = AttributeValues(text, "src");
+      targets.insert(targets.end(), sources.begin(), sources.end());
+    }
+    for (std::string target : targets) {
+      target = target.substr(0, target.find('#'));
       if (target.empty() || target.rfind("http", 0) == 0) continue;
-      if (attribute == "value" && (!sitemap || !EndsWith(target, ".html"))) continue;
+      if (!page && !EndsWith(target, ".html")) continue;  // a Name, not a Local
       const fs::path resolved = (kSources / file).parent_path() / target;
       EXPECT_TRUE(fs::is_regular_file(resolved.lexically_normal())) << file << " → " << target;
     }
@@ -229,9 +244,11 @@ TEST(HelpFile, DescribesEveryShippedSpread) {
   const std::string list = Slurp(kSources / "spreads.html");
   const std::string contents = Slurp(kSources / "Velanta.hhc");
   std::map<std::string, std::string> pages;  // spread name -> its page
-  const std::regex link("href=\"(spreads/[^\"]+)\">([^<]+)</a>");
-  for (std::sregex_iterator it(list.begin(), list.end(), link), end; it != end; ++it)
-    pages[(*it)[2].str()] = (*it)[1].str();
+  for (const std::string& link : AttributeValues(list, "href")) {
+    if (link.rfind("spreads/", 0) != 0) continue;
+    const std::size_t text = list.find("\">", list.find("href=\"" + link + "\"")) + 2;
+    pages[list.substr(text, list.find("</a>", text) - text)] = link;
+  }
   for (const TRuneDeskTpl& spread : spreads.items) {
     const std::string name = MenuText(spread.name);
     EXPECT_NE(list.find(">" + name + "</a>"), std::string::npos)
