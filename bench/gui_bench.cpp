@@ -1,0 +1,80 @@
+// Benchmarks of the windows: painting a spread of 25 runes (every picture loaded afresh, as
+// the program does) and loading the report of 25 runes into the rich text view.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+
+#include "interpret/Report.h"
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+#include "platform/RichEdit.h"
+#include "spread/RunePictures.h"
+#include "spread/RuneDesk.h"
+
+namespace {
+
+TRuneDeskTpl FullTemplate() {
+  TRuneDeskTpl tpl;
+  tpl.cols = 5;
+  tpl.rows = 5;
+  for (int32_t i = 0; i < 25; ++i) {
+    tpl.positions.push_back(TRunePos{i % 5, i / 5, 0});
+    tpl.meanings.push_back("Position " + std::to_string(i));
+  }
+  return tpl;
+}
+
+// The shipped knowledge when the benchmark runs in the run directory, else generated texts.
+const TRuneValues& Knowledge() {
+  static const TRuneValues values = [] {
+    TRuneValues v;
+    if (LoadValues("values.dat", v)) return v;
+    for (std::size_t r = 0; r < v.size(); ++r) {
+      v[r].name = "\xD0\xF3\xED\xE0 " + std::to_string(r);
+      v[r].generalText = std::string(600, '\xE0') + "{3 5:%}";
+      v[r].uprightText = v[r].reversedText = std::string(600, '\xEE');
+    }
+    return v;
+  }();
+  return values;
+}
+
+void PaintSpreadOf25Runes(benchmark::State& state) {
+  const TRuneDeskTpl tpl = FullTemplate();
+  std::srand(1);
+  const TRuneDesk desk(tpl);
+  QImage canvas(5 * CellWidth, 5 * CellHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    canvas.fill(QColor(0, 128, 0));
+    QPainter painter(&canvas);
+    PaintDesk(painter, desk, tpl);
+  }
+}
+BENCHMARK(PaintSpreadOf25Runes)->Unit(benchmark::kMillisecond);
+
+void LoadReportOf25RunesIntoRichEdit(benchmark::State& state) {
+  const TRuneDeskTpl tpl = FullTemplate();
+  std::srand(1);
+  const TRuneDesk desk(tpl);
+  const std::string report = ReportText(desk, tpl, Knowledge());
+  RichEdit edit;
+  edit.resize(600, 400);
+  for (auto _ : state) edit.LoadRtf(report);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(report.size()));
+}
+BENCHMARK(LoadReportOf25RunesIntoRichEdit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
