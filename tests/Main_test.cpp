@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -182,6 +183,7 @@ TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
 
 TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
   std::unique_ptr<TMainForm> form = Start();
+  QSignalSpy interpretations(form->Interpret1, &QAction::triggered);
   RunEventLoop();
   {
     ModalGuard guard;
@@ -190,8 +192,11 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
     RunEventLoop(50);
     EXPECT_EQ(guard.closed, 0);
   }
+  EXPECT_EQ(interpretations.count(), 0);
   form->New2->actions()[0]->trigger();
   RunEventLoop();
+  QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
+  EXPECT_EQ(interpretations.count(), 1);
   bool saveDialog = false;
   WhenModal<QFileDialog>([&](QFileDialog* dialog) {
     saveDialog = dialog->parent() == form->ActiveChild();
