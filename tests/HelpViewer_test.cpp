@@ -65,7 +65,7 @@ TEST(HelpViewer, ShowsTheContentsIndexAndFirstPage) {
   EXPECT_EQ(viewer->Tabs()->count(), 2);
   ASSERT_TRUE(viewer->Index());
   EXPECT_GT(viewer->Index()->count(), 40);
-  EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Справка"));
+  EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Справка «Веланты»"));
 }
 
 TEST(HelpViewer, LoadsPicturesAndStyleSheetFromInsideTheFile) {
