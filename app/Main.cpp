@@ -84,10 +84,6 @@ TMainForm::TMainForm(const TKnowledgeFiles& files, TRuneDeskTpls& tpls, TRuneVal
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(palette().brush(QPalette::Dark));  // the application workspace colour
   setCentralWidget(MdiArea);
-  OpenDialog = new QFileDialog(this);
-  OpenDialog->setFileMode(QFileDialog::ExistingFile);
-  // All files: Qt's pattern for every file is "*"; its "*.*" would hide names without a dot.
-  OpenDialog->setNameFilter(QStringLiteral("All files (*)"));
 
   CreateImageList();
   CreateActions();
@@ -254,7 +250,16 @@ void TMainForm::NewSpreadClick(QAction* sender) {
 // Ctrl+N and the face of the "Новый" tool button drop down the list of templates.
 void TMainForm::New2Click() { ToolButton9->showMenu(); }
 
-void TMainForm::FileOpen1Execute() { OpenDialog->exec(); }
+QFileDialog* TMainForm::OpenDialog() {
+  if (openDialog_) return openDialog_;
+  openDialog_ = new QFileDialog(this);
+  openDialog_->setFileMode(QFileDialog::ExistingFile);
+  // All files: Qt's pattern for every file is "*"; its "*.*" would hide names without a dot.
+  openDialog_->setNameFilter(QStringLiteral("All files (*)"));
+  return openDialog_;
+}
+
+void TMainForm::FileOpen1Execute() { OpenDialog()->exec(); }
 
 void TMainForm::FileClose1Execute() { ActiveChild()->close(); }
 

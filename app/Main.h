@@ -74,7 +74,8 @@ public:
   QMenu* Help1 = nullptr;
   QToolBar* ToolBar2 = nullptr;
   QToolButton* ToolButton9 = nullptr;
-  QFileDialog* OpenDialog = nullptr;
+  // The open dialog, made when first asked for (a file dialog is costly to build at start).
+  QFileDialog* OpenDialog();
   TActionList* ActionList1 = nullptr;
 
 private:
@@ -108,6 +109,7 @@ private:
   bool ActiveChildUpdate() const;
   bool ChildrenUpdate() const;
 
+  QFileDialog* openDialog_ = nullptr;
   TRuneDeskTpls& tpls_;
   TRuneValues& values_;
 };

@@ -77,20 +77,21 @@ TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget
   setWidget(scroll_);
   viewport->installEventFilter(this);
 
-  CreateSaveDlg();
   CreateRuneLabels();
   LayoutPaintBox();
   setWindowTitle(FromCp1251(tpl.name));
 }
 
-void TMDIChild::CreateSaveDlg() {
-  SaveDlg = new QFileDialog(this);
-  SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDlg->setFileMode(QFileDialog::AnyFile);
-  SaveDlg->setDefaultSuffix(QStringLiteral("rtf"));
-  SaveDlg->setNameFilter(QStringLiteral("Файлы RTF (*.rtf)"));
-  SaveDlg->setDirectory(QStringLiteral("."));
-  SaveDlg->setSizeGripEnabled(true);
+QFileDialog* TMDIChild::SaveDlg() {
+  if (saveDlg_) return saveDlg_;
+  saveDlg_ = new QFileDialog(this);
+  saveDlg_->setAcceptMode(QFileDialog::AcceptSave);
+  saveDlg_->setFileMode(QFileDialog::AnyFile);
+  saveDlg_->setDefaultSuffix(QStringLiteral("rtf"));
+  saveDlg_->setNameFilter(QStringLiteral("Файлы RTF (*.rtf)"));
+  saveDlg_->setDirectory(QStringLiteral("."));
+  saveDlg_->setSizeGripEnabled(true);
+  return saveDlg_;
 }
 
 // Each rune gets a transparent child widget over its cell: it carries the rune's tooltip and
@@ -123,9 +124,10 @@ void TMDIChild::OpenInterpretation() {
 }
 
 void TMDIChild::SaveInterpretation() {
-  if (!lastFile_.isEmpty()) SaveDlg->selectFile(lastFile_);
-  if (SaveDlg->exec() != QDialog::Accepted) return;
-  const QStringList chosen = SaveDlg->selectedFiles();
+  QFileDialog* dialog = SaveDlg();
+  if (!lastFile_.isEmpty()) dialog->selectFile(lastFile_);
+  if (dialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return;
   lastFile_ = chosen.front();
   SaveReport(desk, QFile::encodeName(lastFile_).toStdString(), tpl, values_);

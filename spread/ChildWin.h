@@ -39,8 +39,11 @@ public:
 
   const TRuneValues& Values() const { return values_; }
 
+  // The window's own save dialog, made when first asked for: a file dialog is costly to build
+  // and most spreads are never saved.
+  QFileDialog* SaveDlg();
+
   QWidget* PaintBox = nullptr;
-  QFileDialog* SaveDlg = nullptr;
   const TRuneDesk desk;
   const TRuneDeskTpl& tpl;
 
@@ -48,7 +51,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void CreateSaveDlg();
   void CreateRuneLabels();
   void FormResize();
   void PaintBoxPaint(QPainter& painter);
@@ -56,5 +58,6 @@ private:
   const TRuneValues& values_;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
+  QFileDialog* saveDlg_ = nullptr;
   QString lastFile_;
 };

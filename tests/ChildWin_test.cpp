@@ -160,7 +160,7 @@ TEST_F(ChildFixture, ClosingDestroysTheWindow) {
 
 TEST_F(ChildFixture, SaveDialogAsksForAnRtfFileInTheWorkingDirectory) {
   TMDIChild* child = Open(threeNorns);
-  QFileDialog* dialog = child->SaveDlg;
+  QFileDialog* dialog = child->SaveDlg();
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("rtf"));
   EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Файлы RTF (*.rtf)")});

@@ -297,7 +297,7 @@ TEST_F(MainFixture, OpenDialogOffersEveryFileAlsoWithoutADot) {
   form->FileOpen1->trigger();
   EXPECT_TRUE(plain);
   EXPECT_TRUE(dotted);
-  EXPECT_EQ(form->OpenDialog->nameFilters().size(), 1);
+  EXPECT_EQ(form->OpenDialog()->nameFilters().size(), 1);
 }
 
 }  // namespace
