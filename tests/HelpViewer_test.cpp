@@ -4,6 +4,7 @@
 #include "app/Htmlhelp.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -126,6 +127,62 @@ TEST(HelpViewer, OpensThePageOfAContentsOrIndexEntry) {
   EXPECT_EQ(viewer->CurrentPage(), "/check.html");
 }
 
+// Stands in for the system's web browser: records the addresses handed to it.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+
+public:
+  QList<QUrl> opened;
+
+public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+int Depth(const QTreeWidgetItem* item) {
+  int deepest = 0;
+  for (int i = 0; i < item->childCount(); ++i) deepest = std::max(deepest, Depth(item->child(i)));
+  return deepest + 1;
+}
+
+// A help file whose contents and page point outside it (tests/fixtures/hostile-help, compiled
+// with chmcmd): the entries are listed, nothing outside the file is followed.
+TEST(HelpViewer, ShowsButDoesNotFollowWhatLeavesTheFile) {
+  const std::string fixture = VELANTA_FIXTURES "/hostile-help/hostile.chm";
+  const std::unique_ptr<HelpViewer> viewer(
+      HelpViewer::Create(ChmFile::Open(fixture), "hostile.chm", nullptr));
+  ASSERT_TRUE(viewer);
+  // No default topic: the first contents entry that can be shown.
+  EXPECT_EQ(viewer->CurrentPage(), "/page.html");
+  const QStringList top = TopEntries(viewer->Contents());
+  ASSERT_GE(top.size(), 8);
+  EXPECT_EQ(top.mid(0, 8), (QStringList{"Наверх", "Скрипт", "Другой файл", "Файл", "Сеть", "Пустой",
+                                        "page.html", "Страница"}));
+  int deepest = 0;
+  for (int i = 0; i < viewer->Contents()->topLevelItemCount(); ++i)
+    deepest = std::max(deepest, Depth(viewer->Contents()->topLevelItem(i)));
+  EXPECT_LE(deepest, 64);
+
+  QTextBrowser* browser = viewer->Browser();
+  for (int i = 0; i < 6; ++i) {
+    viewer->Contents()->setCurrentItem(viewer->Contents()->topLevelItem(i));
+    EXPECT_EQ(viewer->CurrentPage(), "/page.html") << top[i].toStdString();
+  }
+  EXPECT_FALSE(browser->isBackwardAvailable());
+
+  UrlRecorder browserStandIn;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &browserStandIn, "Open");
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &browserStandIn, "Open");
+  viewer->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+  for (const char* link : {"Файл", "Скрипт", "Сайт"}) ClickLink(browser, QString::fromUtf8(link));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(browserStandIn.opened, (QList<QUrl>{QUrl("https://example.org/velanta")}));
+  EXPECT_EQ(viewer->CurrentPage(), "/page.html");
+  EXPECT_FALSE(browser->isBackwardAvailable());
+  EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl("../../outside.png")).isValid());
+}
+
 class DamagedHelpTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -182,3 +239,5 @@ TEST_F(DamagedHelpTest, FlippedBytesNeverCrash) {
 }
 
 }  // namespace
+
+#include "HelpViewer_test.moc"
