@@ -59,8 +59,8 @@ QString EntryTitle(const SitemapEntry& entry) {
 // Shows the pages of one help file; every URL it is asked for is resolved inside that file.
 class HelpBrowser : public QTextBrowser {
 public:
-  HelpBrowser(const ChmFile& chm, std::string fileName, QWidget* parent)
-      : QTextBrowser(parent), chm_(chm), fileName_(std::move(fileName)) {
+  HelpBrowser(std::shared_ptr<const ChmFile> chm, std::string fileName, QWidget* parent)
+      : QTextBrowser(parent), chm_(std::move(chm)), fileName_(std::move(fileName)) {
     setOpenLinks(false);
   }
 
@@ -79,7 +79,7 @@ public:
   QVariant loadResource(int type, const QUrl& name) override {
     const HelpTarget target = Resolve(name);
     std::string bytes;
-    if (target.kind != HelpTarget::Kind::Inside || !chm_.Read(target.path, bytes)) return {};
+    if (target.kind != HelpTarget::Kind::Inside || !chm_->Read(target.path, bytes)) return {};
     switch (type) {
       case QTextDocument::HtmlResource:
       case QTextDocument::StyleSheetResource:
@@ -94,7 +94,8 @@ private:
     return url.hasFragment() ? "#" + ToUtf8(url.fragment(QUrl::FullyDecoded)) : std::string();
   }
 
-  const ChmFile& chm_;
+  // Shared with the window: Qt may still ask for resources while the window is destroyed.
+  std::shared_ptr<const ChmFile> chm_;
   std::string fileName_;
 };
 
@@ -137,7 +138,7 @@ void HelpViewer::BuildWindow() {
   connect(contents_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item) { ContentsItemChosen(item); });
 
-  browser_ = new HelpBrowser(*chm_, fileName_, this);
+  browser_ = new HelpBrowser(chm_, fileName_, this);
   connect(browser_, &QTextBrowser::anchorClicked, this, &HelpViewer::LinkActivated);
   connect(browser_, &QTextBrowser::sourceChanged, this, &HelpViewer::PageChanged);
 

@@ -60,7 +60,7 @@ private:
   void LinkActivated(const QUrl& url);
   void PageChanged(const QUrl& url);
 
-  std::unique_ptr<ChmFile> chm_;
+  std::shared_ptr<const ChmFile> chm_;
   std::string fileName_;
   std::string sitemapPath_;
   QTabWidget* tabs_ = nullptr;
