@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
+#include <utility>
 
 // The layout checked here is the public description of the ITSF format ("ITSF", "ITSP",
 // "PMGL"/"PMGI" directory chunks, the LZXC control data and reset table). chmlib trusts most
@@ -34,10 +36,11 @@ constexpr const char* kResetTable =
 constexpr const char* kContent = "::DataSpace/Storage/MSCompressed/Content";
 constexpr const char* kControlData = "::DataSpace/Storage/MSCompressed/ControlData";
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string Lowered(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 
@@ -164,6 +167,7 @@ bool UsedEnd(std::string_view chunk, std::size_t header, std::size_t& end) {
   return true;
 }
 
+// A name listed twice (case ignored) is refused: which of the two would answer is unclear.
 bool ReadListing(std::string_view chunk, std::map<std::string, ChmFile::Entry>& entries) {
   std::size_t end = 0;
   if (!UsedEnd(chunk, kPmglHeader, end)) return false;
@@ -173,7 +177,8 @@ bool ReadListing(std::string_view chunk, std::map<std::string, ChmFile::Entry>& 
     if (!reader.Name(entry.path) || !reader.Number(entry.section) || !reader.Number(entry.offset) ||
         !reader.Number(entry.length))
       return false;
-    entries[Lowered(entry.path)] = entry;
+    std::string key = Lowered(entry.path);
+    if (!entries.emplace(std::move(key), std::move(entry)).second) return false;
   }
   return true;
 }
@@ -255,6 +260,39 @@ const ChmFile::Entry* Lookup(const std::map<std::string, ChmFile::Entry>& entrie
   return it == entries.end() ? nullptr : &it->second;
 }
 
+// chmlib finds its own objects by comparing a listed name, cut at its first zero byte, with
+// strcasecmp, which folds case by the current locale: ASCII letters always, and in an 8-bit
+// locale bytes above 0x7F as well, some of them onto ASCII letters. True when `name` may answer
+// to `wanted` (plain ASCII) in some locale.
+bool MayAnswer(std::string_view name, std::string_view wanted) {
+  name = name.substr(0, name.find('\0'));
+  if (name.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool ascii = static_cast<unsigned char>(name[i]) < 0x80;
+    if (ascii && AsciiLower(name[i]) != AsciiLower(wanted[i])) return false;
+  }
+  return true;
+}
+
+bool SamePlace(const ChmFile::Entry& a, const ChmFile::Entry& b) {
+  return a.section == b.section && a.offset == b.offset && a.length == b.length;
+}
+
+// One of the objects chm_open reads. chmlib takes the first entry that answers to its name in
+// the listing chunk its index leads to; every entry that may answer must therefore lie in the
+// same place, so that the one checked here is the one chmlib reads. False when two disagree;
+// `found` is nullptr when no entry answers.
+bool ResolveOwnObject(const std::map<std::string, ChmFile::Entry>& entries, std::string_view name,
+                      const ChmFile::Entry*& found) {
+  found = nullptr;
+  for (const auto& item : entries) {
+    if (!MayAnswer(item.second.path, name)) continue;
+    if (found && !SamePlace(*found, item.second)) return false;
+    if (!found) found = &item.second;
+  }
+  return true;
+}
+
 bool ReadSection0(FileBytes& file, const Layout& layout, const ChmFile::Entry& entry,
                   std::string& out) {
   return entry.section == 0 && file.Read(layout.dataOffset + entry.offset, entry.length, out);
@@ -273,6 +311,8 @@ bool CheckControlData(std::string_view data) {
   } else if (version != 1) {
     return false;
   }
+  // chmlib scales them in 32 bits: a larger value would wrap to another interval there.
+  if (resetInterval > std::numeric_limits<std::uint32_t>::max()) return false;
   const bool windowOk =
       window >= (1u << 15) && window <= (1u << 21) && (window & (window - 1)) == 0;
   if (!windowOk || resetInterval == 0 || resetInterval % (window / 2) != 0) return false;
@@ -308,9 +348,16 @@ bool CheckCompression(FileBytes& file, const Layout& layout,
                       const std::map<std::string, ChmFile::Entry>& entries,
                       std::uint64_t& readable) {
   readable = 0;
-  const ChmFile::Entry* reset = Lookup(entries, kResetTable);
-  const ChmFile::Entry* content = Lookup(entries, kContent);
-  const ChmFile::Entry* control = Lookup(entries, kControlData);
+  const ChmFile::Entry *reset = nullptr, *content = nullptr, *control = nullptr;
+  if (!ResolveOwnObject(entries, kResetTable, reset) ||
+      !ResolveOwnObject(entries, kContent, content) ||
+      !ResolveOwnObject(entries, kControlData, control))
+    return false;
+  // chmlib cuts a section number to an int; chm_open turns compression off only for section 1,
+  // yet reads any other section but 0 through the decompressor before it has read the tables
+  // the decompressor divides by. Only sections 0 and 1 are sound here.
+  for (const ChmFile::Entry* entry : {reset, content, control})
+    if (entry && entry->section > 1) return false;
   if (!reset || !content || !control || reset->section != 0 || content->section != 0 ||
       control->section != 0)
     return true;

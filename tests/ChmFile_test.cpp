@@ -2,18 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kShipped = VELANTA_SOURCE_DIR "/resources/Velanta.chm";
+const std::string kCorpus = VELANTA_SOURCE_DIR "/tests/fuzz/corpus/chmfile/";
+const std::string kControlData = "::DataSpace/Storage/MSCompressed/ControlData";
+const std::string kResetTable =
+    "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
+    "InstanceData/ResetTable";
 
 std::string Slurp(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -41,6 +49,41 @@ protected:
   }
   static void Put64(std::string& bytes, std::uint64_t at, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  }
+  static std::uint32_t Get32(const std::string& bytes, std::uint64_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  }
+
+  // A directory number: 7 bits a byte, most significant first, high bit on all but the last.
+  static std::string Number(std::uint64_t value) {
+    std::string out(1, static_cast<char>(value & 0x7F));
+    while (value >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    return out;
+  }
+  // A listing entry: name, section, offset and length.
+  static std::string ListingEntry(const std::string& name, std::uint64_t section,
+                                  std::uint64_t offset, std::uint64_t length) {
+    return Number(name.size()) + name + Number(section) + Number(offset) + Number(length);
+  }
+
+  // `bytes` with `from` in the shipped file's one listing chunk replaced by `to`; the free
+  // space after the chunk's entries shrinks or grows to match.
+  static void EditListing(std::string& bytes, const std::string& from, const std::string& to) {
+    const std::uint64_t dirAt = 0x78, chunkAt = dirAt + 0x54;
+    const std::uint32_t chunkLength = Get32(bytes, dirAt + 0x10);
+    ASSERT_EQ(Get32(bytes, dirAt + 0x2C), 1u);
+    ASSERT_EQ(bytes.compare(chunkAt, 4, "PMGL"), 0);
+    std::string used = bytes.substr(chunkAt, chunkLength - Get32(bytes, chunkAt + 4));
+    const std::size_t at = used.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    const std::size_t oldSize = used.size();
+    used.replace(at, from.size(), to);
+    ASSERT_LE(used.size(), chunkLength - 0x100u);  // clear of the quick-reference area
+    Put32(used, 4, static_cast<std::uint32_t>(chunkLength - used.size()));
+    used.resize(std::max(used.size(), oldSize), '\0');
+    bytes.replace(chunkAt, used.size(), used);
   }
 
   // Reads every object a damaged file still lists: nothing may crash or hang.
@@ -138,6 +181,11 @@ TEST_F(ChmFileTest, RefusesHeadersThatChmlibWouldTrust) {
       {"reset table beyond its object", [&](std::string& b) { Put32(b, resetAt + 4, 100000); }},
       {"compressed length beyond the content",
        [&](std::string& b) { Put64(b, resetAt + 0x18, 1ull << 40); }},
+      {"LZX reset interval that chmlib's 32 bits wrap (2^32 + 2^20)",
+       [&](std::string& b) {
+         Put32(b, controlAt + 0x0C, 0x20020);
+         Put32(b, controlAt + 0x10, 64);
+       }},
   };
   for (const Damage& damage : damages) {
     std::string bytes = shipped_;
@@ -159,6 +207,79 @@ TEST_F(ChmFileTest, RefusesAnIndexCycle) {
   bytes.replace(chunks, chunk, index);  // chunk 0 becomes an index chunk pointing at itself
   Put32(bytes, dirAt + 0x1C, 0);
   EXPECT_FALSE(ChmFile::Open(Write("cycle.chm", bytes)));
+}
+
+// chmlib finds the compression tables by name itself, in its own way. Each row lists an entry
+// that it could take for one of them instead of the entry this reader checks, and that leads it
+// to a division by zero.
+TEST_F(ChmFileTest, RefusesEntriesChmlibWouldTakeForItsTables) {
+  const auto chm = ChmFile::Open(kShipped);
+  ASSERT_TRUE(chm);
+  const ChmFile::Entry* control = chm->Find(kControlData);
+  ASSERT_TRUE(control && chm->Find(kResetTable));
+  const std::uint64_t controlAt = chm->DataOffset() + control->offset;
+
+  // A table appended to the file, bad both as control data (window size 0) and as a reset
+  // table (frame length 0), and entries that point at it.
+  std::string bad(0x28, '\0');
+  Put32(bad, 0, 2);
+  bad.replace(4, 4, "LZXC");
+  Put32(bad, 8, 2);
+  Put32(bad, 0x0C, 2);
+  const std::string base = shipped_ + bad;
+  const std::uint64_t badOffset = shipped_.size() - chm->DataOffset();
+  const auto decoy = [&](const std::string& name, std::uint64_t length) {
+    return ListingEntry(name, 0, badOffset, length);
+  };
+  const std::string controlEntry = Number(kControlData.size()) + kControlData;
+  const std::string resetEntry = Number(kResetTable.size()) + kResetTable;
+  std::string upper = kControlData;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string dotless = kResetTable;
+  dotless[dotless.find("InstanceData")] = '\xFD';  // what a Turkish 8-bit locale folds 'I' onto
+
+  using namespace std::string_literals;
+  const std::pair<const char*, std::function<void(std::string&)>> cases[] = {
+      {"the same name listed twice, the first one bad",
+       [&](std::string& b) {
+         EditListing(b, controlEntry, decoy(kControlData, 0x1C) + controlEntry);
+       }},
+      {"the same name in capitals (names ignore case)",
+       [&](std::string& b) { EditListing(b, controlEntry, decoy(upper, 0x1C) + controlEntry); }},
+      {"a name cut short by a zero byte (chmlib compares up to it)",
+       [&](std::string& b) {
+         EditListing(b, controlEntry, decoy(kControlData + "\0x"s, 0x1C) + controlEntry);
+       }},
+      {"a name that matches only in an 8-bit locale",
+       [&](std::string& b) { EditListing(b, resetEntry, decoy(dotless, 0x28) + resetEntry); }},
+      {"bad control data in section 2^32, which chmlib reads as section 0",
+       [&](std::string& b) {
+         Put32(b, controlAt + 0x10, 0);
+         EditListing(b, controlEntry + "\0"s, controlEntry + Number(1ull << 32));
+       }},
+      {"the reset table in section 2, which chmlib decompresses before it has its tables",
+       [&](std::string& b) { EditListing(b, resetEntry + "\0"s, resetEntry + "\x02"); }},
+  };
+  for (const auto& [what, apply] : cases) {
+    std::string bytes = base;
+    apply(bytes);
+    EXPECT_FALSE(ChmFile::Open(Write("decoy.chm", bytes))) << what;
+  }
+  std::string untouched = base;
+  EditListing(untouched, controlEntry, controlEntry);
+  EXPECT_TRUE(ChmFile::Open(Write("untouched.chm", untouched)));
+}
+
+// Inputs the fuzzer found, kept in its corpus.
+TEST_F(ChmFileTest, RefusesTheFuzzFindings) {
+  const std::pair<const char*, const char*> findings[] = {
+      {"reset-table-section-93.chm",
+       "the reset table in section 93, read through the decompressor"},
+  };
+  for (const auto& [file, what] : findings) {
+    ASSERT_TRUE(fs::exists(kCorpus + file)) << file;
+    EXPECT_FALSE(ChmFile::Open(kCorpus + file)) << what;
+  }
 }
 
 struct SystemCase {
