@@ -60,6 +60,8 @@ set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail a
 add_library(velanta_forms STATIC
   app/Main.cpp
   app/about.cpp
+  interpret/interpret.cpp
+  interpret/ReportViewer.cpp
   spread/ChildWin.cpp
   spread/RunePictures.cpp
 )

@@ -17,11 +17,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/Htmlhelp.h"
 #include "app/about.h"
+#include "interpret/ReportViewer.h"
+#include "interpret/interpret.h"
 #include "platform/Actions.h"
 #include "platform/Application.h"
 #include "platform/Cp1251.h"
@@ -259,7 +262,13 @@ QFileDialog* TMainForm::OpenDialog() {
   return openDialog_;
 }
 
-void TMainForm::FileOpen1Execute() { OpenDialog()->exec(); }
+// The chosen file is shown read-only: a saved report can be read again in the program.
+void TMainForm::FileOpen1Execute() {
+  QFileDialog* dialog = OpenDialog();
+  if (dialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog->selectedFiles();
+  if (!chosen.isEmpty()) OpenReport(chosen.front(), this);
+}
 
 void TMainForm::FileClose1Execute() { ActiveChild()->close(); }
 
@@ -317,8 +326,11 @@ int RunProgram(const TKnowledgeFiles& files) {
   MainForm = mainForm.get();
   TAboutBox aboutBox(mainForm.get());
   AboutBox = &aboutBox;
+  TInterpretForm interpretForm(mainForm.get());
+  InterpretForm = &interpretForm;
   mainForm->show();
   QApplication::exec();
+  InterpretForm = nullptr;
   AboutBox = nullptr;
   MainForm = nullptr;
   return 0;

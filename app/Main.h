@@ -126,6 +126,6 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files = {},
                                           TRuneDeskTpls& tpls = RuneDeskTpls,
                                           TRuneValues& values = RuneValues);
 
-// The whole run: the main window, the About box, the message loop. Returns the exit status:
-// 0, or 1 when the start had to be abandoned.
+// The whole run: the main window, the About box, the interpretation dialog, the message loop.
+// Returns the exit status: 0, or 1 when the start had to be abandoned.
 int RunProgram(const TKnowledgeFiles& files = {});

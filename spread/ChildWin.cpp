@@ -8,13 +8,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRect>
 #include <QScrollArea>
 #include <QSize>
 #include <QStringList>
 
 #include "interpret/Report.h"
+#include "interpret/interpret.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/Cp1251.h"
@@ -76,6 +79,7 @@ TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget
   scroll_->setWidget(content_);
   setWidget(scroll_);
   viewport->installEventFilter(this);
+  PaintBox->installEventFilter(this);  // a double-click on a rune opens its interpretation
 
   CreateRuneLabels();
   LayoutPaintBox();
@@ -119,8 +123,17 @@ void TMDIChild::LayoutPaintBox() {
   content_->resize(PaintBox->x() + PaintBox->width(), PaintBox->y() + PaintBox->height());
 }
 
-void TMDIChild::OpenInterpretation() {
-  // Filled in together with the interpretation dialog; until then the command shows nothing.
+void TMDIChild::OpenInterpretation(int first) {
+  InterpretForm->ShowInterpretation(desk, tpl, values_, first);
+}
+
+int TMDIChild::PositionAt(const QPoint& point) const {
+  for (std::size_t i = desk.runes.size(); i-- > 0;) {
+    QPoint origin;
+    if (!CellOrigin(tpl.positions[i].col, tpl.positions[i].row, origin)) continue;
+    if (QRect(origin, QSize(CellWidth, CellHeight)).contains(point)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void TMDIChild::SaveInterpretation() {
@@ -146,6 +159,14 @@ void TMDIChild::SetClientSize(const QSize& size) {
 
 bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize) FormResize();
+  if (watched == PaintBox && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* click = static_cast<QMouseEvent*>(event);
+    const int position = click->button() == Qt::LeftButton ? PositionAt(click->position().toPoint()) : -1;
+    if (position >= 0) {
+      RunGuarded([this, position] { OpenInterpretation(position); });
+      return true;
+    }
+  }
   return QMdiSubWindow::eventFilter(watched, event);
 }
 

@@ -11,6 +11,7 @@
 
 class QFileDialog;
 class QPainter;
+class QPoint;
 class QScrollArea;
 class QSize;
 
@@ -27,8 +28,11 @@ public:
   // is not, the paint box keeps its edge.
   void LayoutPaintBox();
 
-  // Shows the interpretation of the spread.
-  void OpenInterpretation();
+  // Shows the interpretation of the spread in InterpretForm, rune `first` selected.
+  void OpenInterpretation(int first = 0);
+  // The position whose cell holds `point` of the paint box (the last drawn where cells
+  // overlap), or -1.
+  int PositionAt(const QPoint& point) const;
   // Asks for a file name with SaveDlg and writes the report there. Throws
   // std::runtime_error when the report cannot be written.
   void SaveInterpretation();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -15,6 +16,7 @@
 
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "interpret/interpret.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
 #include "spread/RunePictures.h"
@@ -194,6 +196,36 @@ TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
   other->SaveInterpretation();
   EXPECT_EQ(offered, QStringList{file});
   EXPECT_NE(offeredByOther, QStringList{file});
+}
+
+TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
+  TInterpretForm form;
+  InterpretForm = &form;
+  const TRuneDeskTpl gap = Template(3, 1, {{0, 0, 0}, {2, 0, 0}});  // the middle cell is empty
+  TMDIChild* child = Open(gap);
+  // As the user does it: on the widget under the pointer, the rune's label where there is one.
+  const auto doubleClick = [child](int col, Qt::MouseButton button) {
+    const QPoint point(col * CellWidth + CellWidth / 2, CellHeight / 2);
+    QWidget* target = child->PaintBox->childAt(point);
+    if (!target) target = child->PaintBox;
+    QTest::mouseDClick(target, button, {}, target->mapFrom(child->PaintBox, point));
+  };
+  int shown = -1;
+  WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
+    shown = dialog->Runes->currentIndex();
+    dialog->accept();
+  });
+  doubleClick(2, Qt::LeftButton);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(form.desk, &child->desk);
+  {
+    ModalGuard guard;
+    doubleClick(1, Qt::LeftButton);
+    doubleClick(0, Qt::RightButton);
+    RunEventLoop(50);
+    EXPECT_EQ(guard.closed, 0);
+  }
+  InterpretForm = nullptr;
 }
 
 TEST_F(ChildFixture, FailedSaveThrowsForTheErrorDisplayAndHarmsNothing) {

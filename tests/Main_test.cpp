@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMdiArea>
@@ -16,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "app/about.h"
+#include "interpret/ReportViewer.h"
+#include "interpret/interpret.h"
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "knowledge/Cp1251.h"
+#include "platform/RichEdit.h"
 #include "spread/ChildWin.h"
 
 namespace {
@@ -142,15 +146,19 @@ TEST_F(MainFixture, AbandonedStartEndsWithStatusOneWithoutALoop) {
 }
 
 TEST_F(MainFixture, RunShowsTheMainWindowMaximisedAndReturnsZero) {
-  bool maximised = false, aboutReady = false;
+  bool maximised = false, aboutReady = false, interpretReady = false;
   QTimer::singleShot(100, [&] {
     maximised = MainForm->isVisible() && MainForm->isMaximized();
     aboutReady = AboutBox != nullptr && !AboutBox->isVisible();
+    interpretReady = InterpretForm != nullptr && !InterpretForm->isVisible() &&
+                     InterpretForm->parentWidget() == MainForm;
     MainForm->close();
   });
   EXPECT_EQ(RunProgram(files), 0);
   EXPECT_TRUE(maximised);
   EXPECT_TRUE(aboutReady);
+  EXPECT_TRUE(interpretReady);
+  EXPECT_EQ(InterpretForm, nullptr);
 }
 
 TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
@@ -195,8 +203,19 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
   EXPECT_EQ(interpretations.count(), 0);
   form->New2->actions()[0]->trigger();
   RunEventLoop();
+  TInterpretForm interpretForm(form.get());
+  InterpretForm = &interpretForm;
+  const TRuneDesk* shown = nullptr;
+  WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
+    shown = dialog->desk;
+    dialog->accept();
+  });
   QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
+  InterpretForm = nullptr;
   EXPECT_EQ(interpretations.count(), 1);
+  EXPECT_EQ(shown, &form->ActiveChild()->desk);
+  form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
+  for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   bool saveDialog = false;
   WhenModal<QFileDialog>([&](QFileDialog* dialog) {
     saveDialog = dialog->parent() == form->ActiveChild();
@@ -298,6 +317,61 @@ TEST_F(MainFixture, OpenDialogOffersEveryFileAlsoWithoutADot) {
   EXPECT_TRUE(plain);
   EXPECT_TRUE(dotted);
   EXPECT_EQ(form->OpenDialog()->nameFilters().size(), 1);
+}
+
+TEST_F(MainFixture, FailedSaveShowsTheReasonAndLeavesTheFileThere) {
+  // The chosen folder is a regular file: no report can be written into it, also not as root.
+  std::unique_ptr<TMainForm> form = Start();
+  const std::string blocker = dir.Write("notes.txt", "kept");
+  const QString target = QString::fromStdString(blocker + "/spread.rtf");
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(target);
+    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);  // past the dialog's own checks
+  });
+  QString title, text;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    box->accept();
+  });
+  form->FileSave1->trigger();
+  for (int i = 0; i < 100 && text.isEmpty(); ++i) RunEventLoop(10);
+  EXPECT_EQ(title, QStringLiteral("Веланта"));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось сохранить отчёт в файл «") + target +
+                              QStringLiteral("»:")))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith(u'.'));
+  EXPECT_EQ(ReadBytes(blocker), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()), 3);  // the knowledge files and notes
+}
+
+TEST_F(MainFixture, OpenShowsTheChosenReportOrSaysWhyNot) {
+  const QString report = QString::fromStdString(dir.Write("report.rtf", "{\\rtf1 \\'D4\\'E5\\'F5\\'F3}"));
+  const QString notes = QString::fromStdString(dir.Write("notes.txt", "plain"));
+  const auto open = [&](const QString& file) {
+    std::unique_ptr<TMainForm> form = Start();  // an open dialog that has chosen nothing yet
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->selectFile(file);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    QString shown;
+    WhenModal<QDialog>([&](QDialog* dialog) {
+      if (auto* viewer = qobject_cast<TReportViewer*>(dialog)) {
+        shown = viewer->windowTitle() + QStringLiteral(": ") + viewer->Edit->toPlainText();
+      } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        shown = box->text();
+      }
+      dialog->reject();
+    });
+    form->FileOpen1->trigger();
+    return shown;
+  };
+  EXPECT_EQ(open(report), QStringLiteral("report.rtf: Феху"));
+  EXPECT_EQ(open(notes), QStringLiteral("Файл «") + QDir::toNativeSeparators(notes) +
+                             QStringLiteral("» не похож на документ RTF."));
 }
 
 }  // namespace

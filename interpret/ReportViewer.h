@@ -1,0 +1,34 @@
+// Reading a saved report again: the open command's checks of the chosen file, and a modal
+// window that shows the document read-only.
+#pragma once
+
+#include <string>
+
+#include <QDialog>
+
+class QPushButton;
+class QString;
+class RichEdit;
+
+// The largest file the open command reads.
+inline constexpr long long MaxReportBytes = 64LL * 1024 * 1024;
+
+// Reads the RTF document `fileName` into `rtf`. Returns the empty text when it did, or the
+// message for the user (Russian) when the file is missing, cannot be read, is empty, is
+// larger than MaxReportBytes or does not begin as an RTF document does.
+QString ReadReportFile(const QString& fileName, std::string& rtf);
+
+class TReportViewer : public QDialog {
+  Q_OBJECT
+
+public:
+  // A window captioned with the file's name that shows the RTF document `rtf`.
+  TReportViewer(const QString& fileName, const std::string& rtf, QWidget* parent = nullptr);
+
+  RichEdit* Edit = nullptr;
+  QPushButton* CloseBtn = nullptr;
+};
+
+// Shows the report `fileName` in a modal viewer; a file that cannot be shown gets a warning
+// instead. Returns true when the viewer was shown.
+bool OpenReport(const QString& fileName, QWidget* parent = nullptr);

@@ -1,0 +1,65 @@
+// The interpretation dialog: the runes of one spread in a list, and for the chosen rune its
+// picture, its position's meaning and its interpretation as rich text.
+#pragma once
+
+#include <QDialog>
+
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+#include "spread/RuneDesk.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class RichEdit;
+
+class TInterpretForm : public QDialog {
+  Q_OBJECT
+
+public:
+  explicit TInterpretForm(QWidget* parent = nullptr);
+
+  // Lists the runes of `desk` by name, selects rune `first` (the first one when `first` is
+  // not a rune of the spread; nothing when the spread is empty), shows it and runs the dialog
+  // modally. `desk`, `tpl` and `values` are read while the dialog is up. Returns the modal
+  // result.
+  int ShowInterpretation(const TRuneDesk& desk, const TRuneDeskTpl& tpl,
+                         const TRuneValues& values = RuneValues, int first = 0);
+
+  // Rebuilds the picture, the meaning and the text for the rune selected in Runes.
+  void RunesChange();
+
+  // The text's size: steps above or below the size the dialog opens with. It stays while
+  // the program runs, from one opening to the next.
+  void ZoomText(int steps);
+  int ZoomStep() const { return zoomStep_; }
+  static constexpr int MinZoomStep = -4;
+  static constexpr int MaxZoomStep = 6;
+
+  QComboBox* Runes = nullptr;
+  QLabel* Image = nullptr;
+  RichEdit* Edit = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPlainTextEdit* Label = nullptr;
+  const TRuneDeskTpl* tpl = nullptr;
+  const TRuneDesk* desk = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void CreateZoomKeys();
+  void ShowRune(int index);
+  void ScaleText(double ratio);
+  double ZoomFactor() const;
+
+  const TRuneValues* values_ = &RuneValues;
+  int zoomStep_ = 0;
+  int wheelAngle_ = 0;  // wheel turn not yet made into a step (touchpads turn in small parts)
+};
+
+// The one interpretation dialog while the program runs.
+extern TInterpretForm* InterpretForm;

@@ -1,0 +1,119 @@
+#include "interpret/ReportViewer.h"
+
+#include <filesystem>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+#include "helpers.h"
+#include "platform/RichEdit.h"
+
+namespace {
+
+struct ViewerFixture : ::testing::Test {
+  ViewerFixture() { QApplication::setApplicationName(QStringLiteral("Веланта")); }
+
+  QString Path(const std::string& name) const { return QString::fromStdString(dir.File(name)); }
+  QString Quoted(const std::string& name) const {
+    return QStringLiteral("«") + QDir::toNativeSeparators(Path(name)) + QStringLiteral("»");
+  }
+
+  // A file of `size` bytes that begins with `start` and holds zeros after it, stored sparse.
+  QString Sparse(const std::string& name, const std::string& start, long long size) const {
+    dir.Write(name, start);
+    std::filesystem::resize_file(dir.File(name), static_cast<std::uintmax_t>(size));
+    return Path(name);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ViewerFixture, FilesThatAreNoReportGetAMessage) {
+  dir.Write("empty.rtf", "");
+  dir.Write("notes.txt", "Просто текст, не RTF.");
+  dir.Write("short.rtf", "{\\rt");
+  std::filesystem::create_directory(dir.Path() / "folder.rtf");
+  Sparse("huge.rtf", "{\\rtf1 ", MaxReportBytes + 1);
+  struct Case {
+    const char* name;
+    const char* message;  // after the quoted file name
+  };
+  const Case cases[] = {
+      {"empty.rtf", " пуст."},
+      {"notes.txt", " не похож на документ RTF."},
+      {"short.rtf", " не похож на документ RTF."},
+      {"missing.rtf", " не найден."},
+      {"huge.rtf", " слишком велик: больше 64 МБ."},
+  };
+  for (const Case& c : cases) {
+    std::string rtf = "left over";
+    EXPECT_EQ(ReadReportFile(Path(c.name), rtf),
+              QStringLiteral("Файл ") + Quoted(c.name) + QString::fromUtf8(c.message)) << c.name;
+    EXPECT_TRUE(rtf.empty()) << c.name;
+  }
+  std::string rtf;
+  EXPECT_EQ(ReadReportFile(Path("folder.rtf"), rtf),
+            QStringLiteral("Не удалось прочитать файл ") + Quoted("folder.rtf") + QStringLiteral("."));
+}
+
+TEST_F(ViewerFixture, AnRtfDocumentIsReadWholeBlanksBeforeItAllowed) {
+  const std::string report = " \t\r\n{\\rtf1\\ansi {\\b \\'C2\\'E5\\'EB\\'E0\\'ED\\'F2\\'E0}\\par}";
+  std::string rtf;
+  EXPECT_TRUE(ReadReportFile(QString::fromStdString(dir.Write("report.rtf", report)), rtf).isEmpty());
+  EXPECT_EQ(rtf, report);
+  // The largest file read is exactly the limit.
+  const QString limit = Sparse("limit.rtf", "{\\rtf1 ", MaxReportBytes);
+  EXPECT_TRUE(ReadReportFile(limit, rtf).isEmpty());
+  EXPECT_EQ(static_cast<long long>(rtf.size()), MaxReportBytes);
+}
+
+TEST_F(ViewerFixture, OpenShowsTheReportReadOnlyUnderItsName) {
+  const QString file = QString::fromStdString(
+      dir.Write("Три норны.rtf", "{\\rtf1\\ansi \\'D4\\'E5\\'F5\\'F3\\par \\'D3\\'F0\\'F3\\'E7}"));
+  QString title, text;
+  bool readOnly = false;
+  WhenModal<TReportViewer>([&](TReportViewer* viewer) {
+    title = viewer->windowTitle();
+    text = viewer->Edit->toPlainText();
+    readOnly = viewer->Edit->isReadOnly();
+    viewer->CloseBtn->click();
+  });
+  EXPECT_TRUE(OpenReport(file));
+  EXPECT_EQ(title, QStringLiteral("Три норны.rtf"));
+  EXPECT_EQ(text, QStringLiteral("Феху\nУруз"));
+  EXPECT_TRUE(readOnly);
+}
+
+TEST_F(ViewerFixture, OpenWarnsOfABadFileAndShowsNothingElse) {
+  dir.Write("notes.txt", "plain text");
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int dialogs = 0;
+  WhenModal<QDialog>([&](QDialog* dialog) {
+    ++dialogs;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+    }
+    dialog->accept();
+  });
+  EXPECT_FALSE(OpenReport(Path("notes.txt")));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(title, QStringLiteral("Веланта"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_EQ(text, QStringLiteral("Файл ") + Quoted("notes.txt") + QStringLiteral(" не похож на документ RTF."));
+  ModalGuard guard;
+  RunEventLoop(50);
+  EXPECT_EQ(guard.closed, 0);
+}
+
+}  // namespace

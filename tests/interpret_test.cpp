@@ -1,0 +1,244 @@
+#include "interpret/interpret.h"
+
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+#include "helpers.h"
+#include "interpret/Report.h"
+#include "knowledge/Cp1251.h"
+#include "platform/Bitmaps.h"
+#include "platform/RichEdit.h"
+
+namespace {
+
+std::string Cp1251(const std::string& utf8) {
+  std::string bytes;
+  Utf8ToCp1251(utf8, bytes);
+  return bytes;
+}
+
+QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Three positions, the third without a meaning line; rune 3 upright, 7 reversed, 24 upright.
+// Rune 3's general text names rune 7 when it lies in the spread.
+struct InterpretFixture : ::testing::Test {
+  InterpretFixture() {
+    for (int i = 0; i < RuneCount; ++i) {
+      const std::string n = std::to_string(i);
+      values[i].name = Cp1251("Руна ") + n;
+      values[i].generalText = Cp1251("Общее ") + n;
+      values[i].uprightText = Cp1251("Прямо ") + n;
+      values[i].reversedText = Cp1251("Перевёрнуто ") + n;
+    }
+    values[3].generalText = Cp1251("Общее 3{7: рядом %}");
+    tpl.positions = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    tpl.meanings = {Cp1251("Прошлое"), Cp1251("Настоящее")};
+    tpl.cols = 3;
+    tpl.rows = 1;
+    desk.runes = {{3, true}, {7, false}, {24, true}};
+  }
+
+  // Opens the dialog on `spread`, runs `inspect` while it is up, and closes it with OK.
+  void Open(const TRuneDesk& spread, const std::function<void()>& inspect, int first = 0) {
+    bool inspected = false;
+    WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
+      inspect();
+      inspected = true;
+      dialog->BitBtn1->click();
+    });
+    EXPECT_EQ(form.ShowInterpretation(spread, tpl, values, first), QDialog::Accepted);
+    EXPECT_TRUE(inspected);
+  }
+
+  QImage Picture() const { return form.Image->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+  TRuneValues values;
+  TRuneDeskTpl tpl;
+  TRuneDesk desk{TRuneDeskTpl{}};
+  TInterpretForm form;
+};
+
+QImage PictureNumbered(int number) {
+  return MaskedByBottomLeft(LoadBitmapResource(number)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The text of the first paragraph: the general text, a line break, the specific text.
+QString FirstParagraph(const QTextDocument& doc) { return doc.begin().text(); }
+
+double FirstSize(const QTextDocument& doc) {
+  return doc.begin().begin().fragment().charFormat().fontPointSize();
+}
+
+TEST_F(InterpretFixture, ShowsEachRuneWithItsPictureMeaningAndText) {
+  struct Row {
+    int index;
+    const char* label;
+    const char* general;
+    const char* specific;
+    int picture;
+  };
+  const Row rows[] = {
+      {0, "Прошлое:", "Общее 3 рядом Руна 7", "Прямо 3", 29},
+      {1, "Настоящее:", "Общее 7", "Перевёрнуто 7", 8},
+      {2, ":", "Общее 24", "Прямо 24", 50},  // no meaning line for the third position
+  };
+  Open(desk, [&] {
+    EXPECT_EQ(form.Runes->currentIndex(), 0);  // shown at once, without a choice
+    ASSERT_EQ(form.Runes->count(), 3);
+    for (const Row& row : rows) {
+      form.Runes->setCurrentIndex(row.index);
+      EXPECT_EQ(form.Runes->currentText(), QStringLiteral("Руна %1").arg(desk.runes[row.index].rune));
+      EXPECT_EQ(form.Label->toPlainText(), Utf(row.label));
+      EXPECT_TRUE(form.Edit->isEnabled());
+      const QTextDocument& doc = *form.Edit->document();
+      EXPECT_EQ(doc.blockCount(), 1) << row.index;
+      EXPECT_EQ(FirstParagraph(doc), Utf(row.general) + QChar::LineSeparator + Utf(row.specific));
+      const QTextBlock block = doc.begin();
+      const QTextFragment general = block.begin().fragment();
+      EXPECT_TRUE(general.charFormat().fontItalic()) << row.index;
+      EXPECT_EQ(general.text(), Utf(row.general) + QChar::LineSeparator);
+      EXPECT_FALSE((++block.begin()).fragment().charFormat().fontItalic()) << row.index;
+      EXPECT_EQ(Picture(), PictureNumbered(row.picture)) << row.index;
+    }
+  });
+}
+
+TEST_F(InterpretFixture, OpensOnTheRuneAskedForOrOnTheFirst) {
+  for (const int first : {2, 3, -1}) {
+    Open(desk, [&] { EXPECT_EQ(form.Runes->currentIndex(), first == 2 ? 2 : 0) << first; }, first);
+  }
+}
+
+TEST_F(InterpretFixture, EmptySpreadShowsNothingAndKeepsThePicture) {
+  Open(desk, [] {}, 1);
+  const QImage before = Picture();
+  ASSERT_FALSE(before.isNull());
+  Open(TRuneDesk(TRuneDeskTpl{}), [&] {
+    EXPECT_EQ(form.Runes->count(), 0);
+    EXPECT_EQ(form.Runes->currentIndex(), -1);
+    EXPECT_TRUE(form.Label->toPlainText().isEmpty());
+    EXPECT_TRUE(form.Edit->toPlainText().isEmpty());
+    EXPECT_FALSE(form.Edit->isEnabled());
+    EXPECT_EQ(Picture(), before);
+  });
+  Open(desk, [&] { EXPECT_TRUE(form.Edit->isEnabled()); });
+}
+
+TEST_F(InterpretFixture, SavedReportHoldsTheTextsTheDialogShows) {
+  desk.runes[1].rune = 5;  // rune 3 no longer finds rune 7 in the spread
+  values[5].uprightText = values[5].reversedText = Cp1251("Строка\nвторая");
+  TempDir dir;
+  SaveReport(desk, dir.File("spread.rtf"), tpl, values);
+  QTextDocument report;
+  RtfToDocument(ReadBytes(dir.File("spread.rtf")), report);
+  std::vector<QString> paragraphs;
+  for (QTextBlock block = report.begin(); block.isValid(); block = block.next()) paragraphs.push_back(block.text());
+
+  Open(desk, [&] {
+    form.Runes->setCurrentIndex(1);
+    EXPECT_EQ(form.Edit->document()->blockCount(), 2);  // the line feed of rune 5's text
+    std::size_t at = 0;
+    for (int i = 0; i < form.Runes->count(); ++i) {
+      form.Runes->setCurrentIndex(i);
+      QString meaning = form.Label->toPlainText();
+      meaning.chop(1);  // the label's ":"
+      ASSERT_LT(at, paragraphs.size());
+      EXPECT_EQ(paragraphs[at++], form.Runes->currentText() + QStringLiteral(". ") + meaning);
+      const QTextDocument& doc = *form.Edit->document();
+      for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        ASSERT_LT(at, paragraphs.size());
+        EXPECT_EQ(paragraphs[at++], block.text()) << i;
+      }
+    }
+    EXPECT_EQ(at + 1, paragraphs.size());  // the report ends with an empty paragraph
+  });
+}
+
+TEST_F(InterpretFixture, LayoutAndTabOrder) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Интерпретация"));
+  EXPECT_EQ(form.size(), QSize(618, 272));
+  EXPECT_EQ(form.Runes->geometry(), QRect(0, 4, 193, 21));
+  EXPECT_EQ(form.Label->geometry(), QRect(0, 28, 617, 33));
+  EXPECT_EQ(form.Edit->geometry(), QRect(96, 63, 521, 171));
+  EXPECT_EQ(form.Image->geometry(), QRect(16, 98, 73, 100));
+  EXPECT_EQ(form.BitBtn1->geometry(), QRect(271, 244, 75, 25));
+  EXPECT_FALSE(form.Runes->isEditable());
+  EXPECT_TRUE(form.Label->isReadOnly());
+  EXPECT_TRUE(form.Edit->isReadOnly());
+  EXPECT_TRUE(form.BitBtn1->isDefault());
+}
+
+TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
+  std::vector<QWidget*> visited;
+  Open(desk, [&] {
+    for (int i = 0; i < 5; ++i) {
+      visited.push_back(QApplication::focusWidget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+  });
+  const std::vector<QWidget*> expected = {form.Runes, form.Edit, form.BitBtn1, form.Label, form.Runes};
+  EXPECT_EQ(visited, expected);
+}
+
+TEST_F(InterpretFixture, EscAndEnterClose) {
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+    WhenModal<TInterpretForm>([key](TInterpretForm* dialog) { QTest::keyClick(dialog, key); });
+    EXPECT_EQ(form.ShowInterpretation(desk, tpl, values), QDialog::Accepted) << key;
+  }
+}
+
+void CtrlWheel(QWidget* viewport, int angle) {
+  const QPointF at(10, 10);
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &wheel);
+}
+
+TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
+  // The dialog opens at one and a half times the document's 7 points.
+  struct Step {
+    std::function<void()> act;
+    double points;
+  };
+  const Step steps[] = {
+      {[] {}, 10.5},
+      {[&] { QTest::keyClick(&form, Qt::Key_Plus, Qt::ControlModifier); }, 12.25},
+      {[&] { QTest::keyClick(&form, Qt::Key_Equal, Qt::ControlModifier); }, 14},
+      {[&] { form.Runes->setCurrentIndex(1); }, 14},  // another rune keeps the size
+      {[&] { QTest::keyClick(&form, Qt::Key_Minus, Qt::ControlModifier); }, 12.25},
+      {[&] { CtrlWheel(form.Edit->viewport(), -60); }, 12.25},  // half a notch: not yet
+      {[&] { CtrlWheel(form.Edit->viewport(), -60); }, 10.5},
+      {[&] { CtrlWheel(form.Edit->viewport(), 240); }, 14},
+  };
+  Open(desk, [&] {
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      steps[i].act();
+      EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), steps[i].points) << i;
+    }
+  });
+  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), 14); });
+
+  form.ZoomText(100);
+  EXPECT_EQ(form.ZoomStep(), TInterpretForm::MaxZoomStep);
+  form.ZoomText(-100);
+  EXPECT_EQ(form.ZoomStep(), TInterpretForm::MinZoomStep);
+  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), 7 * 0.75); });
+}
+
+}  // namespace
