@@ -103,6 +103,8 @@ TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
   Label = new QPlainTextEdit(this);
   Label->setGeometry(0, 28, 617, 33);
   MakeReadOnlyView(Label);
+  Label->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Label->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPalette flat = Label->palette();
   flat.setColor(QPalette::Base, flat.color(QPalette::Window));
   Label->setPalette(flat);
