@@ -91,7 +91,9 @@ public:
 
 private:
   static std::string Fragment(const QUrl& url) {
-    return url.hasFragment() ? "#" + ToUtf8(url.fragment(QUrl::FullyDecoded)) : std::string();
+    if (!url.hasFragment()) return {};
+    std::string fragment = "#";
+    return fragment.append(ToUtf8(url.fragment(QUrl::FullyDecoded)));
   }
 
   // Shared with the window: Qt may still ask for resources while the window is destroyed.
