@@ -70,7 +70,7 @@ void ShowStartFailure(const TStartError& error) {
 
 }  // namespace
 
-struct TMainForm::TActionSpec {
+struct TMainForm::TActionRow {
   QAction* TMainForm::*action;
   const char* caption;
   const char* hint;
@@ -109,7 +109,7 @@ void TMainForm::CreateActions() {
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
   using M = TMainForm;
-  const TActionSpec specs[] = {
+  const TActionRow rows[] = {
       {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, &M::FileOpen1Execute, &M::Always},
       {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, NoImage, &M::FileClose1Execute,
        &M::ActiveChildUpdate},
@@ -135,16 +135,16 @@ void TMainForm::CreateActions() {
       {&M::HelpContents1, "Справка", "Справка", 0, 20, &M::HelpContents1Execute, &M::Always},
   };
   ActionList1 = new TActionList(this);
-  for (const TActionSpec& spec : specs) {
-    auto* action = new QAction(Text(spec.caption), this);
-    action->setToolTip(Text(spec.hint));
-    action->setStatusTip(Text(spec.hint));
-    if (spec.shortcut != 0) action->setShortcut(QKeySequence(spec.shortcut));
-    if (spec.image != NoImage) action->setIcon(Buttons[spec.image]);
+  for (const TActionRow& row : rows) {
+    auto* action = new QAction(Text(row.caption), this);
+    action->setToolTip(Text(row.hint));
+    action->setStatusTip(Text(row.hint));
+    if (row.shortcut != 0) action->setShortcut(QKeySequence(row.shortcut));
+    if (row.image != NoImage) action->setIcon(Buttons[row.image]);
     addAction(action);  // the shortcuts work also for actions that no menu item carries
-    this->*spec.action = action;
-    ActionList1->Add(action, [this, execute = spec.execute] { (this->*execute)(); },
-                     [this, update = spec.update] { return (this->*update)(); });
+    this->*row.action = action;
+    ActionList1->Add(action, [this, execute = row.execute] { (this->*execute)(); },
+                     [this, update = row.update] { return (this->*update)(); });
   }
 }
 

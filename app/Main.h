@@ -79,7 +79,7 @@ public:
   TActionList* ActionList1 = nullptr;
 
 private:
-  struct TActionSpec;
+  struct TActionRow;
   void CreateImageList();
   void CreateActions();
   void CreateMenus();

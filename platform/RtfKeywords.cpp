@@ -108,7 +108,7 @@ constexpr std::array kKeywords = {
 constexpr bool NameLess(const RtfKeyword& a, const RtfKeyword& b) { return a.name < b.name; }
 static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end(), NameLess));
 
-// The RTF specification limits a control word to 32 letters; a longer one is no keyword.
+// RTF's own format document limits a control word to 32 letters; a longer one is no keyword.
 constexpr std::size_t kMaxKeywordLetters = 32;
 
 }  // namespace
