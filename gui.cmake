@@ -6,6 +6,7 @@ add_library(velanta_platform STATIC
   platform/Application.cpp
   platform/Bitmaps.cpp
   platform/Cp1251.cpp
+  platform/Dialogs.cpp
   platform/Mdi.cpp
   platform/RichEdit.cpp
   platform/RtfKeywords.cpp

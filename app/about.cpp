@@ -15,6 +15,7 @@
 #include "app/Htmlhelp.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
+#include "platform/Dialogs.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -25,18 +26,11 @@ constexpr int IconPicture = 24;  // the program's picture is that of rune pictur
 QString WebAddress() { return QString::fromUtf8(VELANTA_WEB_ADDRESS); }
 QString MailAddress() { return QString::fromUtf8(VELANTA_MAIL_ADDRESS); }
 
-// A dialog frame: a title and a close box, no minimise or maximise, not resizable.
-constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, DialogFrame) {
-  setWindowTitle(QStringLiteral("О программе"));
-  setFixedSize(257, 199);
-  QFont dialogFont = font();
-  dialogFont.setPixelSize(11);
-  setFont(dialogFont);
+  SetUpFixedDialog(*this, QStringLiteral("О программе"), 257, 199);
 
   Panel1 = new QFrame(this);
   Panel1->setGeometry(8, 8, 241, 153);

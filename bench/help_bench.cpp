@@ -5,16 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/BenchText.h"
 #include "app/Sitemap.h"
 
 namespace {
-
-std::string Repeat(const std::string& piece, std::int64_t times) {
-  std::string result;
-  result.reserve(piece.size() * static_cast<std::size_t>(times));
-  for (std::int64_t i = 0; i < times; ++i) result += piece;
-  return result;
-}
 
 void Parse(benchmark::State& state, const std::string& text) {
   for (auto _ : state) benchmark::DoNotOptimize(ParseSitemap(text));

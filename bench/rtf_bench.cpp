@@ -8,16 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "bench/BenchText.h"
 #include "platform/RichEdit.h"
 
 namespace {
-
-std::string Repeat(const std::string& piece, std::int64_t times) {
-  std::string result;
-  result.reserve(piece.size() * static_cast<std::size_t>(times));
-  for (std::int64_t i = 0; i < times; ++i) result += piece;
-  return result;
-}
 
 // A report of `runes` runes as the program writes it, with Cyrillic text.
 std::string Report(std::int64_t runes) {

@@ -28,6 +28,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
 #include "platform/Cp1251.h"
+#include "platform/Dialogs.h"
 #include "platform/RichEdit.h"
 #include "spread/RunePictures.h"
 
@@ -35,9 +36,6 @@ TInterpretForm* InterpretForm = nullptr;
 
 namespace {
 
-// A dialog frame: a title and a close box, no minimise or maximise, not resizable.
-constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // The text's size against the document's own 7 points, by zoom step from MinZoomStep. The
 // dialog opens at one and a half times that: 7-point text is too small to read on today's
@@ -70,11 +68,7 @@ void MakeReadOnlyView(TextBox* box) {
 }  // namespace
 
 TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
-  setWindowTitle(QStringLiteral("Интерпретация"));
-  setFixedSize(618, 272);
-  QFont dialogFont = font();
-  dialogFont.setPixelSize(11);
-  setFont(dialogFont);
+  SetUpFixedDialog(*this, QStringLiteral("Интерпретация"), 618, 272);
 
   Runes = new QComboBox(this);
   Runes->setEditable(false);

@@ -1,0 +1,12 @@
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QFont>
+
+void SetUpFixedDialog(QDialog& dialog, const QString& caption, int width, int height) {
+  dialog.setWindowTitle(caption);
+  dialog.setFixedSize(width, height);
+  QFont font = dialog.font();
+  font.setPixelSize(11);
+  dialog.setFont(font);
+}
