@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UrlRecorder.h"
+
 #include <memory>
 
 namespace {
@@ -127,16 +129,6 @@ TEST(HelpViewer, OpensThePageOfAContentsOrIndexEntry) {
   EXPECT_EQ(viewer->CurrentPage(), "/check.html");
 }
 
-// Stands in for the system's web browser: records the addresses handed to it.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-
-public:
-  QList<QUrl> opened;
-
-public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 int Depth(const QTreeWidgetItem* item) {
   int deepest = 0;
@@ -240,4 +232,3 @@ TEST_F(DamagedHelpTest, FlippedBytesNeverCrash) {
 
 }  // namespace
 
-#include "HelpViewer_test.moc"

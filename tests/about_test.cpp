@@ -10,19 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "UrlRecorder.h"
+
 #include "gui_helpers.h"
 #include "platform/Application.h"
 
-// Stands in for the system's handler of web and mail links.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-
-public:
-  QList<QUrl> opened;
-
-public slots:
-  void Open(const QUrl& url) { opened << url; }
-};
 
 namespace {
 
@@ -106,4 +98,3 @@ TEST(TAboutBox, LinksOpenTheWebAndMailAddresses) {
 
 }  // namespace
 
-#include "about_test.moc"
