@@ -97,4 +97,3 @@ TEST(TAboutBox, LinksOpenTheWebAndMailAddresses) {
 }
 
 }  // namespace
-
