@@ -7,6 +7,7 @@ add_library(velanta_platform STATIC
   platform/Bitmaps.cpp
   platform/Cp1251.cpp
   platform/Dialogs.cpp
+  platform/Icons.cpp
   platform/Mdi.cpp
   platform/RichEdit.cpp
   platform/RtfKeywords.cpp

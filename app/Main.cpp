@@ -27,6 +27,7 @@
 #include "interpret/interpret.h"
 #include "platform/Actions.h"
 #include "platform/Application.h"
+#include "platform/Icons.h"
 #include "platform/Cp1251.h"
 #include "platform/Mdi.h"
 #include "spread/ChildWin.h"
@@ -100,7 +101,8 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateImageList() {
   for (int i = 0; i < ButtonImageCount; ++i) {
-    Buttons.emplace_back(QStringLiteral(":/buttons/%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    Buttons.push_back(LazyIcon(QStringLiteral(":/buttons/%1.png").arg(i, 2, 10, QLatin1Char('0')),
+                               QSize(16, 16)));
   }
 }
 
@@ -306,7 +308,10 @@ void SetUpApplication(QApplication& app) {
   // The application's name is also its display name, the caption of its message boxes. The
   // display name is not set on its own: on X11 Qt would append it to every window title.
   QApplication::setApplicationName(Text(Title));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/velanta.png")));
+  // The window system is offered the 48-pixel picture; the 256-pixel one is read only when a
+  // larger icon is drawn.
+  QApplication::setWindowIcon(LazyIcon({QStringLiteral(":/velanta-48.png"), QStringLiteral(":/velanta.png")},
+                                       {QSize(48, 48), QSize(256, 256)}, 48));
   InstallQtTranslations(app);
 }
 

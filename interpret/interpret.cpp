@@ -27,6 +27,7 @@
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
+#include "platform/Icons.h"
 #include "platform/Cp1251.h"
 #include "platform/Dialogs.h"
 #include "platform/RichEdit.h"
@@ -88,7 +89,7 @@ TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
   Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Edit->viewport()->installEventFilter(this);
 
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+  BitBtn1 = new QPushButton(OkIcon(), QStringLiteral("OK"), this);
   BitBtn1->setGeometry(271, 244, 75, 25);
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -157,7 +158,7 @@ void TInterpretForm::ShowRune(int index) {
   const TRune& rune = desk->runes[static_cast<std::size_t>(index)];
   Edit->LoadRtf(InterpretationRtf(InterpretRune(*desk, index, *tpl, *values_)));
   ScaleText(ZoomFactor());
-  Image->setPixmap(QPixmap::fromImage(MaskedByBottomLeft(LoadBitmapResource(PictureNumber(rune)))));
+  Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune))));
   Label->setPlainText(FromCp1251(MeaningAt(*tpl, index)) + QStringLiteral(":"));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Bitmaps.h"
 
+#include <array>
 #include <stdexcept>
 
 #include <QImage>
@@ -25,6 +26,17 @@ QImage LoadBitmapResource(int number) {
   QImage image(ResourcePath(number));
   if (image.isNull()) CannotLoad(number);
   return image;
+}
+
+const QImage& RunePicture(int number) {
+  static std::array<QImage, BitmapResourceCount> cache;
+  if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
+  QImage& picture = cache[static_cast<std::size_t>(number - 1)];
+  if (picture.isNull()) {
+    picture = MaskedByBottomLeft(LoadBitmapResource(number))
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return picture;
 }
 
 QImage MaskedByBottomLeft(const QImage& image) {

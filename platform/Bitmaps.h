@@ -12,6 +12,11 @@ inline constexpr int BitmapResourceCount = 50;
 // when there is no such picture or it cannot be read.
 QImage LoadBitmapResource(int number);
 
+// Rune picture `number` (1..50) ready to draw: masked by its bottom-left pixel's colour and
+// premultiplied, decoded once on first use and then shared by every window and document that
+// shows it. Throws as LoadBitmapResource does. For the GUI thread only.
+const QImage& RunePicture(int number);
+
 // A copy of `image` in which every pixel of the bottom-left pixel's colour is transparent.
 QImage MaskedByBottomLeft(const QImage& image);
 

@@ -19,10 +19,10 @@ bool CellOrigin(int32_t col, int32_t row, QPoint& origin) {
 }
 
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row) {
-  const QImage picture = LoadBitmapResource(PictureNumber(rune));
+  const QImage& picture = RunePicture(PictureNumber(rune));
   // A cell beyond any widget would overflow the painter's coordinates; it is clipped anyway.
   QPoint origin;
-  if (CellOrigin(col, row, origin)) DrawTransparent(painter, origin, picture);
+  if (CellOrigin(col, row, origin)) painter.drawImage(origin, picture);
 }
 
 void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl) {

@@ -20,8 +20,8 @@ bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
 // The bitmap resource that shows `rune`: rune + 26 when upright, rune + 1 when reversed.
 int PictureNumber(const TRune& rune);
 
-// Draws the rune's picture transparently in cell (col, row). Loads the picture afresh;
-// throws std::runtime_error when it cannot be loaded.
+// Draws the rune's picture transparently in cell (col, row), from the shared picture cache;
+// throws std::runtime_error when the picture cannot be loaded.
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row);
 
 // Draws every rune of the spread in its position's cell, in position order.

@@ -1,0 +1,139 @@
+#include "platform/Icons.h"
+
+#include <QIconEngine>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Pixmaps of an icon at a few sizes, each decoded on first request.
+class TLazyIconEngine : public QIconEngine {
+ public:
+  struct TEntry {
+    QString file;
+    QSize size;
+    QPixmap pixmap;  // null until first used
+  };
+
+  TLazyIconEngine(std::shared_ptr<std::vector<TEntry>> entries, int offered)
+      : entries_(std::move(entries)), offered_(offered) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    TEntry* entry = Fitting(size);
+    if (entry == nullptr) return {};
+    if (entry->pixmap.isNull()) entry->pixmap = QPixmap(entry->file);
+    QPixmap result = entry->pixmap;
+    if (result.isNull()) return result;
+    if (result.size() != size && !size.isEmpty()) {
+      result = result.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (mode == QIcon::Disabled) return Disabled(result);
+    (void)state;
+    return result;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+    picture.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, picture);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const TEntry& entry : *entries_) {
+      if (offered_ <= 0 || entry.size.width() <= offered_) sizes.append(entry.size);
+    }
+    return sizes;
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const TEntry* entry = Fitting(size);
+    if (entry == nullptr) return {};
+    return entry->size.width() <= size.width() && entry->size.height() <= size.height()
+               ? entry->size
+               : entry->size.scaled(size, Qt::KeepAspectRatio);
+  }
+
+  QString key() const override { return QStringLiteral("velanta-lazy"); }
+  QIconEngine* clone() const override { return new TLazyIconEngine(entries_, offered_); }
+
+ private:
+  // The smallest picture at least as large as `size`, else the largest (the entries are kept
+  // in ascending order of size).
+  TEntry* Fitting(const QSize& size) {
+    if (entries_->empty()) return nullptr;
+    for (TEntry& entry : *entries_) {
+      if (entry.size.width() >= size.width() && entry.size.height() >= size.height()) return &entry;
+    }
+    return &entries_->back();
+  }
+
+  static QPixmap Disabled(const QPixmap& pixmap) {
+    QPixmap faded(pixmap.size());
+    faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.4);
+    painter.drawPixmap(0, 0, pixmap);
+    return faded;
+  }
+
+  std::shared_ptr<std::vector<TEntry>> entries_;  // shared by copies of the icon
+  int offered_;
+};
+
+// A green tick, drawn as a path in whatever rectangle it is given.
+class TOkIconEngine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const qreal side = std::min(rect.width(), rect.height());
+    const QRectF box(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0,
+                     side, side);
+    QPainterPath tick;
+    tick.moveTo(box.left() + side * 0.16, box.top() + side * 0.55);
+    tick.lineTo(box.left() + side * 0.40, box.top() + side * 0.78);
+    tick.lineTo(box.left() + side * 0.86, box.top() + side * 0.24);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor colour = mode == QIcon::Disabled ? QColor(150, 150, 150) : QColor(30, 140, 50);
+    painter->setPen(QPen(colour, std::max(1.5, side * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->drawPath(tick);
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+
+  QString key() const override { return QStringLiteral("velanta-ok"); }
+  QIconEngine* clone() const override { return new TOkIconEngine; }
+};
+
+}  // namespace
+
+QIcon LazyIcon(const QList<QString>& files, const QList<QSize>& sizes, int offered) {
+  auto entries = std::make_shared<std::vector<TLazyIconEngine::TEntry>>();
+  for (qsizetype i = 0; i < files.size() && i < sizes.size(); ++i) {
+    entries->push_back({files[i], sizes[i], {}});
+  }
+  std::sort(entries->begin(), entries->end(),
+            [](const auto& a, const auto& b) { return a.size.width() < b.size.width(); });
+  return QIcon(new TLazyIconEngine(std::move(entries), offered));
+}
+
+QIcon LazyIcon(const QString& file, const QSize& size) {
+  return LazyIcon(QList<QString>{file}, QList<QSize>{size});
+}
+
+QIcon OkIcon() { return QIcon(new TOkIconEngine); }

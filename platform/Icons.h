@@ -1,0 +1,20 @@
+// Icons that cost nothing until they are drawn: pictures read from resources on first use, and
+// the OK button's tick drawn as a path, sharp at every scale.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+// An icon of the picture files `files`, whose sizes are `sizes` (the same order). No file is read
+// until a pixmap of the icon is asked for, and then only the one that fits. The window system is
+// offered only the sizes up to `offered` (the others still serve a larger request), so that
+// setting a window icon does not decode a large picture at start.
+QIcon LazyIcon(const QList<QString>& files, const QList<QSize>& sizes, int offered = 0);
+
+// An icon of one picture file of `size`, read when first drawn.
+QIcon LazyIcon(const QString& file, const QSize& size);
+
+// The tick of an OK button, drawn at whatever size and scale it is shown.
+QIcon OkIcon();
