@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "interpret/Report.h"
+#include "interpret/ReportViewer.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "platform/RichEdit.h"
@@ -67,6 +68,23 @@ void LoadReportOf25RunesIntoRichEdit(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(report.size()));
 }
 BENCHMARK(LoadReportOf25RunesIntoRichEdit)->Unit(benchmark::kMillisecond);
+
+// What the user waits for after choosing a report in «Открыть»: the viewer built, shown, its
+// document laid out and the window painted.
+void ShowReportOf25Runes(benchmark::State& state) {
+  const TRuneDeskTpl tpl = FullTemplate();
+  std::srand(1);
+  const TRuneDesk desk(tpl);
+  const std::string report = ReportText(desk, tpl, Knowledge());
+  for (auto _ : state) {
+    TReportViewer viewer(QStringLiteral("report.rtf"), report);
+    viewer.show();
+    viewer.repaint();
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(viewer.isVisible());
+  }
+}
+BENCHMARK(ShowReportOf25Runes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

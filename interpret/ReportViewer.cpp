@@ -70,6 +70,9 @@ TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QW
 
   Edit = new RichEdit(this);
   Edit->setReadOnly(true);
+  // A scroll bar that is always there does not change the text's width, and so does not make
+  // the document lay itself out again when it appears.
+  Edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Edit->LoadRtf(rtf);
 
   auto* buttons = new QDialogButtonBox(this);
