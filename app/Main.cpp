@@ -21,13 +21,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 #include "app/about.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
 #include "platform/Actions.h"
 #include "platform/Application.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 #include "platform/Mdi.h"
 #include "spread/ChildWin.h"
 

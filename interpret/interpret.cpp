@@ -27,7 +27,7 @@
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 #include "platform/Dialogs.h"
 #include "platform/RichEdit.h"
 #include "spread/RunePictures.h"
