@@ -21,15 +21,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 #include "app/about.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
 #include "platform/Actions.h"
 #include "platform/Application.h"
 #include "platform/Icons.h"
-#include "platform/Cp1251.h"
 #include "platform/Mdi.h"
+#include "platform/QtText.h"
 #include "spread/ChildWin.h"
 
 TMainForm* MainForm = nullptr;

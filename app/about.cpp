@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
 #include "platform/Dialogs.h"

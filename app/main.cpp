@@ -1,5 +1,5 @@
 // Program entry: the application object, the help engine and the run.
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 #include "app/Main.h"
 #include "platform/Application.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/BenchText.h"
-#include "app/Sitemap.h"
+#include "help/Sitemap.h"
 
 namespace {
 

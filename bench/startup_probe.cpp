@@ -3,7 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QObject>
 
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 #include "app/Main.h"
 #include "platform/Application.h"
 

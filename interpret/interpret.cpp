@@ -27,9 +27,9 @@
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
-#include "platform/Icons.h"
-#include "platform/Cp1251.h"
 #include "platform/Dialogs.h"
+#include "platform/Icons.h"
+#include "platform/QtText.h"
 #include "platform/RichEdit.h"
 #include "spread/RunePictures.h"
 

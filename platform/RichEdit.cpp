@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "knowledge/Cp1251.h"
-#include "platform/RtfKeywords.h"
-#include "platform/RtfTokenizer.h"
+#include "rtf/RtfKeywords.h"
+#include "rtf/RtfTokenizer.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "interpret/interpret.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "app/HelpViewer.h"
+#include "help/HelpViewer.h"
 
-#include "app/ChmFile.h"
-#include "app/Htmlhelp.h"
+#include "help/ChmFile.h"
+#include "help/Htmlhelp.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 
-#include "app/HelpViewer.h"
+#include "help/HelpViewer.h"
 
 #include <QApplication>
 #include <QDir>

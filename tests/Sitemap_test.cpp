@@ -1,4 +1,4 @@
-#include "app/Sitemap.h"
+#include "help/Sitemap.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/ChmFile.h"
+#include "help/ChmFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ParseSystemRecords(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/Sitemap.h"
+#include "help/Sitemap.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/ChmFile.h"
+#include "help/ChmFile.h"
 
-#include "app/Sitemap.h"
+#include "help/Sitemap.h"
 
 #include <chm_lib.h>
 

@@ -1,4 +1,4 @@
-#include "platform/RtfTokenizer.h"
+#include "rtf/RtfTokenizer.h"
 
 #include <algorithm>
 #include <cstddef>

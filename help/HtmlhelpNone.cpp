@@ -1,4 +1,4 @@
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 
 // This build has no help engine: every request does nothing and shows nothing.
 

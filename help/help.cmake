@@ -1,5 +1,6 @@
 # The help engine (the program's own viewer of compiled help files, read with chmlib) and the
-# help file. Included from gui.cmake; the program and the tests link velanta_help.
+# help file. Included from gui.cmake; the program links velanta_help, the reader's tests
+# velanta_help_reader alone.
 
 option(VELANTA_HELP_ENGINE "Build the help viewer (needs chmlib)" ON)
 if(VELANTA_HELP_ENGINE)
@@ -7,28 +8,29 @@ if(VELANTA_HELP_ENGINE)
   find_library(CHMLIB_LIBRARY chm)
 endif()
 
+# velanta_help_reader: the help file's reader and its sitemap parser, standard C++ (and chmlib),
+# no Qt. velanta_help: the viewer and the Htmlhelp entry points, on Qt.
+add_library(velanta_help_reader STATIC help/Sitemap.cpp)
+target_include_directories(velanta_help_reader PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(velanta_help_reader PUBLIC velanta_options)
 if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
   set(VELANTA_HAVE_HELP_ENGINE ON)
+  target_sources(velanta_help_reader PRIVATE help/ChmFile.cpp)
+  target_include_directories(velanta_help_reader PRIVATE ${CHMLIB_INCLUDE_DIR})
+  target_link_libraries(velanta_help_reader PRIVATE ${CHMLIB_LIBRARY})
   add_library(velanta_help STATIC
-    app/Htmlhelp.cpp
-    app/HelpViewer.cpp
-    app/ChmFile.cpp
-    app/Sitemap.cpp
+    help/Htmlhelp.cpp
+    help/HelpViewer.cpp
   )
-  target_include_directories(velanta_help PRIVATE ${CHMLIB_INCLUDE_DIR})
-  target_link_libraries(velanta_help PRIVATE ${CHMLIB_LIBRARY})
 else()
   # Without chmlib the program has no help engine: every help request does nothing.
   set(VELANTA_HAVE_HELP_ENGINE OFF)
   message(STATUS "Building without the help viewer (VELANTA_HELP_ENGINE is off or chmlib is missing)")
-  add_library(velanta_help STATIC
-    app/HtmlhelpNone.cpp
-    app/Sitemap.cpp
-  )
+  add_library(velanta_help STATIC help/HtmlhelpNone.cpp)
 endif()
 set_target_properties(velanta_help PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_help PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(velanta_help PUBLIC velanta_platform Qt6::Widgets)
+target_link_libraries(velanta_help PUBLIC velanta_help_reader velanta_platform Qt6::Widgets)
 
 # The compiled help file is committed (tools/build_help.sh makes it from resources/help/);
 # the build only copies it into the run directory.

@@ -1,7 +1,7 @@
-#include "app/Htmlhelp.h"
+#include "help/Htmlhelp.h"
 
-#include "app/ChmFile.h"
-#include "app/HelpViewer.h"
+#include "help/ChmFile.h"
+#include "help/HelpViewer.h"
 
 #include <QCoreApplication>
 #include <QDir>

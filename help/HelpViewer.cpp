@@ -1,8 +1,8 @@
-#include "app/HelpViewer.h"
+#include "help/HelpViewer.h"
 
-#include "app/ChmFile.h"
-#include "app/Sitemap.h"
-#include "platform/Cp1251.h"
+#include "help/ChmFile.h"
+#include "help/Sitemap.h"
+#include "platform/QtText.h"
 
 #include <QAction>
 #include <QDesktopServices>

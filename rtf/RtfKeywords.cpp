@@ -1,4 +1,4 @@
-#include "platform/RtfKeywords.h"
+#include "rtf/RtfKeywords.h"
 
 #include <algorithm>
 #include <array>
