@@ -45,6 +45,10 @@ std::string SystemErrorText(int error) {
 }
 
 std::string SystemErrorText(const std::error_code& error) {
+#ifndef _WIN32
+  // Here the system's codes are errno values, also those that no std::errc names.
+  if (error.category() == std::system_category()) return SystemErrorText(error.value());
+#endif
   const std::error_condition condition = error.default_error_condition();
   if (condition.category() == std::generic_category()) return SystemErrorText(condition.value());
   return error.message();
