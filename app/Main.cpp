@@ -38,6 +38,7 @@ namespace {
 
 const char* const Title = "Веланта";
 const char* const ValuesFailure = "Невозможно загрузить значения рун";
+const char* const TemplatesFailure = "Не удалось загрузить расклады: список «Новый» пуст";
 constexpr int ButtonImageCount = 21;
 constexpr int NoImage = -1;
 
@@ -60,6 +61,16 @@ QString WindowListText(int index, const QString& title) {
   escaped.replace(u'&', QStringLiteral("&&"));
   const QString format = index < 9 ? QStringLiteral("&%1 %2") : QStringLiteral("%1 %2");
   return format.arg(index + 1).arg(escaped);
+}
+
+// A templates file that is there but cannot be read is worth a word; the start goes on with
+// no templates. A missing file leaves the list empty without one.
+void WarnOfTemplates(const TReadError& error) {
+  if (error.fault == TReadFault::None || error.fault == TReadFault::Missing) return;
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), Text(TemplatesFailure),
+                  QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(error.message) + QStringLiteral("."));
+  box.exec();
 }
 
 void ShowStartFailure(const TStartError& error) {
@@ -202,7 +213,9 @@ void TMainForm::CreateToolBar() {
 
 void TMainForm::LoadKnowledge(const TKnowledgeFiles& files) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  LoadTemplates(files.templates, tpls_);
+  TReadError templatesError;
+  LoadTemplates(files.templates, tpls_, nullptr, &templatesError);
+  WarnOfTemplates(templatesError);
   TValuesError error;
   if (!LoadValues(files.values, values_, &error)) {
     throw TStartError(ValuesFailure, ValuesErrorDetail(files.values, error));

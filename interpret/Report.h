@@ -7,9 +7,8 @@
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
 
-// Writes the report to `fileName`. The file is written beside the target under a temporary
-// name and moved over it only when complete, so a failed save leaves an existing file whole.
-// Throws std::runtime_error with a Russian (UTF-8) message naming the file and the reason.
+// Writes the report to `fileName` with SaveFileSafely: a failed save leaves an existing file
+// whole. Throws std::runtime_error with a Russian (UTF-8) message naming the file and the reason.
 void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,
                 const TRuneValues& values = RuneValues);
 

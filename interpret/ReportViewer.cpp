@@ -13,11 +13,10 @@
 #include <QString>
 #include <QVBoxLayout>
 
+#include "files/FileReader.h"
 #include "platform/RichEdit.h"
 
 namespace {
-
-constexpr qint64 ReadChunk = 1 << 20;
 
 QString Quoted(const QString& fileName) {
   return QStringLiteral("«") + QDir::toNativeSeparators(fileName) + QStringLiteral("»");
@@ -29,33 +28,16 @@ bool LooksLikeRtf(std::string_view bytes) {
   return start != std::string_view::npos && bytes.substr(start).starts_with("{\\rtf");
 }
 
-// Reads at most MaxReportBytes + 1 bytes: enough to tell a file that is too large, also one
-// whose size the system does not tell in advance.
-bool ReadBounded(QFile& file, std::string& bytes) {
-  bytes.clear();
-  while (static_cast<qint64>(bytes.size()) <= MaxReportBytes) {
-    const QByteArray chunk = file.read(ReadChunk);
-    if (chunk.isEmpty()) return file.error() == QFileDevice::NoError;
-    bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-  }
-  return true;
-}
-
 }  // namespace
 
 QString ReadReportFile(const QString& fileName, std::string& rtf) {
   rtf.clear();
-  const QString name = Quoted(fileName);
-  const QFileInfo info(fileName);
-  if (!info.exists()) return QStringLiteral("Файл %1 не найден.").arg(name);
-  const QString tooLarge = QStringLiteral("Файл %1 слишком велик: больше 64 МБ.").arg(name);
-  if (info.size() > MaxReportBytes) return tooLarge;
-  QFile file(fileName);
   std::string bytes;
-  if (info.isDir() || !file.open(QIODevice::ReadOnly) || !ReadBounded(file, bytes)) {
-    return QStringLiteral("Не удалось прочитать файл %1.").arg(name);
+  TReadError error;
+  if (!ReadWholeFile(QFile::encodeName(fileName).toStdString(), MaxReportBytes, bytes, &error)) {
+    return QString::fromStdString(error.message) + QStringLiteral(".");
   }
-  if (static_cast<qint64>(bytes.size()) > MaxReportBytes) return tooLarge;
+  const QString name = Quoted(QFileInfo(fileName).absoluteFilePath());
   if (bytes.empty()) return QStringLiteral("Файл %1 пуст.").arg(name);
   if (!LooksLikeRtf(bytes)) return QStringLiteral("Файл %1 не похож на документ RTF.").arg(name);
   rtf = std::move(bytes);

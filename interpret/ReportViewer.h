@@ -10,12 +10,14 @@ class QPushButton;
 class QString;
 class RichEdit;
 
-// The largest file the open command reads.
-inline constexpr long long MaxReportBytes = 64LL * 1024 * 1024;
+// The largest file the open command reads: the program's own reports are a few hundred
+// kilobytes.
+inline constexpr unsigned long long MaxReportBytes = 16ULL * 1024 * 1024;
 
 // Reads the RTF document `fileName` into `rtf`. Returns the empty text when it did, or the
-// message for the user (Russian) when the file is missing, cannot be read, is empty, is
-// larger than MaxReportBytes or does not begin as an RTF document does.
+// message for the user (Russian) when the file is missing, is no regular file (a folder, a
+// pipe, a device), cannot be read, is empty, is larger than MaxReportBytes or does not begin
+// as an RTF document does. Opening never waits and never reads past the cap.
 QString ReadReportFile(const QString& fileName, std::string& rtf);
 
 class TReportViewer : public QDialog {

@@ -22,9 +22,10 @@ void AddPositions(const std::string& line, int32_t row, TRuneDeskTpl& tpl, TTemp
 
 }  // namespace
 
-void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace) {
+void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace,
+                   TReadError* error) {
   std::string content;
-  const bool opened = ReadTextFile(fileName, content);
+  const bool opened = ReadTextFile(fileName, content, error);
   if (trace) trace->opened = opened;
   if (opened) ReadTemplates(content, into, trace);
 }

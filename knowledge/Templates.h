@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/FileReader.h"
+
 struct TRunePos {
   int32_t col = 0;
   int32_t row = 0;
@@ -43,10 +45,11 @@ struct TTemplatesTrace {
   std::vector<int> cutLines;       // file lines longer than the piece limit
 };
 
-// Appends the templates of the file to `into`, in file order. Reports nothing: a file that
-// cannot be opened adds no templates.
+// Appends the templates of the file to `into`, in file order. A file that cannot be read
+// (missing, no regular file, larger than the knowledge file cap) adds no templates; `error`,
+// when given, then says why.
 void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into = RuneDeskTpls,
-                   TTemplatesTrace* trace = nullptr);
+                   TTemplatesTrace* trace = nullptr, TReadError* error = nullptr);
 
 // The same, from content already read with the text-mode rules.
 void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrace* trace = nullptr);

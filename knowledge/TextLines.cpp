@@ -1,28 +1,40 @@
 #include "knowledge/TextLines.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstring>
 
-bool ReadTextFile(const std::string& fileName, std::string& content) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  content = TextModeContent(raw);
+bool ReadTextFile(const std::string& fileName, std::string& content, TReadError* error,
+                  std::uint64_t cap) {
+  if (!ReadWholeFile(fileName, cap, content, error)) return false;
+  ApplyTextMode(content);
   return true;
 }
 
 std::string TextModeContent(std::string_view raw) {
-  const std::size_t ctrlZ = raw.find('\x1A');
-  if (ctrlZ != std::string_view::npos) raw = raw.substr(0, ctrlZ);
-  std::string content;
-  content.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const bool endsLine = i + 1 == raw.size() || raw[i + 1] == '\n';
-    if (raw[i] == '\r' && endsLine) continue;
-    content.push_back(raw[i]);
-  }
+  std::string content(raw);
+  ApplyTextMode(content);
   return content;
+}
+
+void ApplyTextMode(std::string& bytes) {
+  if (const void* ctrlZ = std::memchr(bytes.data(), '\x1A', bytes.size())) {
+    bytes.resize(static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes.data()));
+  }
+  // Moves the runs between the dropped carriage returns down over them, each in one copy.
+  char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* read = begin;
+  char* write = begin;
+  while (const void* found = std::memchr(read, '\r', static_cast<std::size_t>(end - read))) {
+    const char* cr = static_cast<const char*>(found);
+    const bool endsLine = cr + 1 == end || cr[1] == '\n';
+    const char* runEnd = endsLine ? cr : cr + 1;
+    if (write != read) std::memmove(write, read, static_cast<std::size_t>(runEnd - read));
+    write += runEnd - read;
+    read = cr + 1;
+  }
+  if (write != read) std::memmove(write, read, static_cast<std::size_t>(end - read));
+  write += end - read;
+  bytes.resize(static_cast<std::size_t>(write - begin));
 }
 
 TextLines::TextLines(std::string_view content, std::size_t maxPiece)
@@ -33,8 +45,12 @@ bool TextLines::Next(std::string& piece) {
   continuation_ = cut_;
   if (!continuation_) ++line_;
 
-  std::size_t lineEnd = content_.find('\n', pos_);
-  if (lineEnd == std::string_view::npos) lineEnd = content_.size();
+  // The end of a cut line is looked for once, not again for each of its pieces.
+  if (!continuation_) {
+    lineEnd_ = content_.find('\n', pos_);
+    if (lineEnd_ == std::string_view::npos) lineEnd_ = content_.size();
+  }
+  const std::size_t lineEnd = lineEnd_;
   const std::size_t available = lineEnd - pos_;
   cut_ = available > maxPiece_;
   if (cut_) {

@@ -3,16 +3,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "files/FileReader.h"
+
+// The largest knowledge file read: the shipped ones are a few hundred kilobytes.
+inline constexpr std::uint64_t KnowledgeFileCap = 16 * 1024 * 1024;
+
 // Reads the whole file into `content` with the text-mode rules applied: a carriage return
 // that ends a line (before a line feed, or as the file's last byte) is dropped, and a Ctrl-Z
-// byte ends the file. Returns false when the file cannot be opened or read.
-bool ReadTextFile(const std::string& fileName, std::string& content);
+// byte ends the file. Returns false, with `error` filled when given, when the file is missing,
+// is no regular file, is larger than `cap` or cannot be read.
+bool ReadTextFile(const std::string& fileName, std::string& content, TReadError* error = nullptr,
+                  std::uint64_t cap = KnowledgeFileCap);
 
 // The same rules applied to bytes already in memory.
 std::string TextModeContent(std::string_view raw);
+// The same rules applied in place.
+void ApplyTextMode(std::string& bytes);
 
 // Splits text-mode content into lines of at most `maxPiece` characters. A longer line comes
 // as several pieces; the line feed is removed; the last line counts once whether or not it
@@ -35,6 +45,7 @@ private:
   std::string_view content_;
   std::size_t maxPiece_;
   std::size_t pos_ = 0;
+  std::size_t lineEnd_ = 0;
   int line_ = 0;
   bool cut_ = false;
   bool continuation_ = false;

@@ -1,5 +1,8 @@
 #include "knowledge/Values.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "knowledge/Cp1251.h"
 #include "knowledge/Scan.h"
 #include "knowledge/TextLines.h"
@@ -14,6 +17,16 @@ std::string Quoted(const std::string& key) {
   std::string text = Cp1251ToUtf8(key.substr(0, shown));
   if (key.size() > shown) text += "…";
   return "«" + text + "»";
+}
+
+// A number as the file gives it (its sign and digits, without the blanks before it),
+// shortened for a message.
+std::string AsWritten(const char* begin, const char* end) {
+  while (begin < end && (*begin == ' ' || (*begin >= '\t' && *begin <= '\r'))) ++begin;
+  constexpr std::ptrdiff_t shown = 24;
+  std::string text(begin, std::min(end - begin, shown));
+  if (end - begin > shown) text += "…";
+  return text;
 }
 
 bool Fail(TValuesError* error, int line, std::string reason) {
@@ -58,7 +71,8 @@ std::string::size_type SplitAt(const std::string& text, char separator, std::str
 bool LoadValues(const std::string& fileName, TRuneValues& into, TValuesError* error,
                 TValuesTrace* trace) {
   std::string content;
-  if (!ReadTextFile(fileName, content)) return Fail(error, 0, "не удаётся открыть файл");
+  TReadError readError;
+  if (!ReadTextFile(fileName, content, &readError)) return Fail(error, 0, readError.reason);
   return ReadValues(content, into, error, trace);
 }
 
@@ -80,12 +94,13 @@ bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error
                   "ключ " + Quoted(key) + " должен начинаться с «!», «$», «[» или «]»");
     }
     int32_t rune = 0;
-    if (!ScanInt(key.c_str() + 1, rune)) {
+    const char* digitsEnd = nullptr;
+    if (!ScanInt(key.c_str() + 1, rune, &digitsEnd)) {
       return Fail(error, number, "в ключе " + Quoted(key) + " нет номера руны");
     }
     if (rune < 0 || rune >= RuneCount) {
-      return Fail(error, number,
-                  "номер руны " + std::to_string(rune) + " вне пределов от 0 до 24");
+      return Fail(error, number, "номер руны " + AsWritten(key.c_str() + 1, digitsEnd) +
+                                     " вне пределов от 0 до 24");
     }
     *FieldOf(into[static_cast<std::size_t>(rune)], key[0]) = value;
     if (trace) *TracedFieldOf(trace->runes[static_cast<std::size_t>(rune)], key[0]) = number;

@@ -22,6 +22,7 @@
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "knowledge/Cp1251.h"
+#include "knowledge/TextLines.h"
 #include "platform/RichEdit.h"
 #include "spread/ChildWin.h"
 
@@ -118,7 +119,7 @@ struct ValuesFailureCase {
 
 TEST_F(MainFixture, UnreadableValuesStopTheStartWithTheMessage) {
   const ValuesFailureCase cases[] = {
-      {"missing file", "", QStringLiteral(": не удаётся открыть файл")},
+      {"missing file", "", QStringLiteral(": файл не найден")},
       {"line without =", Cp1251("!0=Вуньо\n; note\nбез знака\n"),
        QStringLiteral(", строка 3: в строке нет знака «=»")},
   };
@@ -135,6 +136,41 @@ TEST_F(MainFixture, UnreadableValuesStopTheStartWithTheMessage) {
     EXPECT_EQ(title, QStringLiteral("Веланта")) << c.name;
     EXPECT_EQ(text, QStringLiteral("Невозможно загрузить значения рун")) << c.name;
     EXPECT_EQ(detail, QString::fromStdString(files.values) + c.detail) << c.name;
+  }
+}
+
+// A folder, a FIFO, a link to /dev/zero or an oversized file in place of a knowledge file:
+// the start says so at once (nothing waits, nothing reads without end).
+TEST_F(MainFixture, KnowledgeFilesThatAreNoRegularFilesOrTooLargeGetAMessage) {
+  for (const HostileFile& bad : HostileFiles(dir, "values.dat", KnowledgeFileCap)) {
+    files.values = bad.path;
+    QString text, detail;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      text = box->text();
+      detail = box->detailedText();
+      box->accept();
+    });
+    EXPECT_EQ(CreateMainForm(files, tpls, values), nullptr) << bad.name;
+    EXPECT_EQ(text, QStringLiteral("Невозможно загрузить значения рун")) << bad.name;
+    EXPECT_TRUE(detail.startsWith(QString::fromStdString(bad.path) + QStringLiteral(": "))) << bad.name;
+    EXPECT_TRUE(detail.contains(QString::fromStdString(bad.reasonPart))) << bad.name << ": " << detail.toStdString();
+  }
+  files.values = dir.Write("values.dat", ValuesFile);
+  for (const HostileFile& bad : HostileFiles(dir, "templates.dat", KnowledgeFileCap)) {
+    files.templates = bad.path;
+    QString text, informative;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      text = box->text();
+      informative = box->informativeText();
+      box->accept();
+    });
+    tpls.items.clear();
+    std::unique_ptr<TMainForm> form = CreateMainForm(files, tpls, values);
+    ASSERT_TRUE(form) << bad.name << ": the start goes on without templates";
+    EXPECT_TRUE(form->New2->actions().isEmpty()) << bad.name;
+    EXPECT_EQ(text, QStringLiteral("Не удалось загрузить расклады: список «Новый» пуст")) << bad.name;
+    EXPECT_TRUE(informative.contains(QString::fromStdString(bad.path))) << bad.name;
+    EXPECT_TRUE(informative.contains(QString::fromStdString(bad.reasonPart))) << bad.name;
   }
 }
 

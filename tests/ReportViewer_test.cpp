@@ -40,8 +40,7 @@ TEST_F(ViewerFixture, FilesThatAreNoReportGetAMessage) {
   dir.Write("empty.rtf", "");
   dir.Write("notes.txt", "Просто текст, не RTF.");
   dir.Write("short.rtf", "{\\rt");
-  std::filesystem::create_directory(dir.Path() / "folder.rtf");
-  Sparse("huge.rtf", "{\\rtf1 ", MaxReportBytes + 1);
+  Sparse("huge.rtf", "{\\rtf1 ", static_cast<long long>(MaxReportBytes) + 1);
   struct Case {
     const char* name;
     const char* message;  // after the quoted file name
@@ -51,7 +50,7 @@ TEST_F(ViewerFixture, FilesThatAreNoReportGetAMessage) {
       {"notes.txt", " не похож на документ RTF."},
       {"short.rtf", " не похож на документ RTF."},
       {"missing.rtf", " не найден."},
-      {"huge.rtf", " слишком велик: больше 64 МБ."},
+      {"huge.rtf", " слишком велик (16,1 МБ, допустимо не более 16 МБ)."},
   };
   for (const Case& c : cases) {
     std::string rtf = "left over";
@@ -59,9 +58,15 @@ TEST_F(ViewerFixture, FilesThatAreNoReportGetAMessage) {
               QStringLiteral("Файл ") + Quoted(c.name) + QString::fromUtf8(c.message)) << c.name;
     EXPECT_TRUE(rtf.empty()) << c.name;
   }
-  std::string rtf;
-  EXPECT_EQ(ReadReportFile(Path("folder.rtf"), rtf),
-            QStringLiteral("Не удалось прочитать файл ") + Quoted("folder.rtf") + QStringLiteral("."));
+  // Opening returns at once for a FIFO and reads nothing from a device.
+  for (const HostileFile& bad : HostileFiles(dir, "report.rtf", MaxReportBytes)) {
+    std::string rtf = "left over";
+    const QString message = ReadReportFile(QString::fromStdString(bad.path), rtf);
+    EXPECT_TRUE(message.contains(QStringLiteral("«") + QString::fromStdString(bad.path) + QStringLiteral("»")))
+        << bad.name << ": " << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromStdString(bad.reasonPart))) << bad.name << ": " << message.toStdString();
+    EXPECT_TRUE(rtf.empty()) << bad.name;
+  }
 }
 
 TEST_F(ViewerFixture, AnRtfDocumentIsReadWholeBlanksBeforeItAllowed) {

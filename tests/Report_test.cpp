@@ -88,15 +88,22 @@ TEST(Report, FailedSaveKeepsTheOldFileAndSaysWhy) {
   EXPECT_EQ(ReadBytes(old), "old report");
 }
 
+// Also under root, which CI runs as: the save is made by an unprivileged child process.
 TEST(Report, ReadOnlyFolderKeepsTheOldFile) {
   TempDir dir;
   const OneRune s;
   const std::string old = dir.Write("old.rtf", "old report");
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (std::FILE* probe = std::fopen(dir.File("probe").c_str(), "w")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
-  }
-  EXPECT_THROW(SaveReport(s.desk, old, s.tpl, s.values), std::runtime_error);
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms(0555));
+  std::filesystem::permissions(old, std::filesystem::perms(0666));
+  EXPECT_EQ(AsUnprivilegedUser([&]() -> std::string {
+              try {
+                SaveReport(s.desk, old, s.tpl, s.values);
+                return "saved into a read-only folder";
+              } catch (const std::runtime_error& e) {
+                if (std::string(e.what()).find("нет прав на запись в папку") == std::string::npos) return e.what();
+              }
+              return ReadBytes(old) == "old report" ? "" : "the old file changed";
+            }),
+            "");
   EXPECT_EQ(ReadBytes(old), "old report");
 }

@@ -45,7 +45,9 @@ TEST(Values, MalformedLinesFailTheLoad) {
       {"word instead of number", "!x=text", "нет номера руны"},
       {"rune number 25", "!25=text", "номер руны 25"},
       {"negative rune number", "$-1=text", "номер руны -1"},
-      {"huge rune number", "[99999999999=text", "номер руны 2147483647"},
+      {"huge rune number quoted as written", "[99999999999=text", "номер руны 99999999999 вне"},
+      {"huge negative number as written", "] -4294967296=text", "номер руны -4294967296 вне"},
+      {"very long number shortened", "!" + std::string(40, '7') + "=text", "номер руны " + std::string(24, '7') + "… вне"},
   };
   for (const Row& row : rows) {
     TempDir dir;

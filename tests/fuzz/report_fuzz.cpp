@@ -1,13 +1,13 @@
 // Fuzz target: RtfEscape and the report writer over a fuzzed values table and spread.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/fuzz/TemporaryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const FuzzSpread input(data, size);
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   // Now and then through the file too, and the file must hold the same text.
   if (size % 16 == 0) {
-    static const std::string file =
-        (std::filesystem::temp_directory_path() / "velanta-fuzz-report.rtf").string();
+    static const TemporaryFile temporary("velanta-fuzz-report", ".rtf");
+    const std::string& file = temporary.Path();
     SaveReport(input.desk, file, input.tpl, input.values);
     std::ifstream in(file, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
