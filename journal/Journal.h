@@ -1,0 +1,177 @@
+// The journal: every reading the user has cast or entered, with its question, notes and
+// outcome, kept in one SQLite file per user. Standard C++ and the SQLite C library only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+#include "spread/RuneDesk.h"
+
+struct sqlite3;
+
+// How a reading came into the journal.
+enum class TReadingSource : int32_t { Cast = 0, Entered = 1 };
+
+// One reading. Template texts are CP1251 bytes exactly as loaded; the user's texts are UTF-8
+// (kept as given, also when they are not valid UTF-8). Times are milliseconds since the Unix
+// epoch, UTC; 0 means never.
+struct TReading {
+  int64_t id = 0;
+  int64_t castUtcMs = 0;
+  int32_t utcOffsetMin = 0;  // the local offset from UTC at the cast, in minutes
+  TReadingSource source = TReadingSource::Cast;
+  TRuneDeskTpl tpl;          // the whole template as it was
+  std::vector<TRune> runes;  // one per position, in position order
+  std::string question, notes, outcome;
+  int64_t questionChanged = 0, notesChanged = 0, outcomeChanged = 0;
+};
+
+// The user's three texts of a reading.
+enum class TReadingText { Question, Notes, Outcome };
+
+// A line of the journal window's table.
+struct TReadingRow {
+  int64_t id = 0;
+  int64_t castUtcMs = 0;
+  int32_t utcOffsetMin = 0;
+  TReadingSource source = TReadingSource::Cast;
+  std::string spread;    // UTF-8
+  std::string question;  // UTF-8, at most the first RowQuestionLimit bytes
+  std::vector<TRune> runes;
+};
+inline constexpr std::size_t RowQuestionLimit = 400;
+
+// A reading's runes alone, for the statistics.
+struct TReadingRunes {
+  int64_t id = 0;
+  int64_t castUtcMs = 0;
+  TReadingSource source = TReadingSource::Cast;
+  std::vector<TRune> runes;  // in position order
+};
+
+// How a rune lay, for the rune filter.
+enum class TRuneLie { Any, Upright, Reversed };
+
+// What the journal window shows. Every part left at its default lets every reading through.
+struct TJournalFilter {
+  std::string text;                   // words (UTF-8); a reading must hold each word's start
+  int32_t rune = -1;                  // 0..24: only readings in which this rune fell
+  TRuneLie lie = TRuneLie::Any;       // with `rune`: how it lay
+  std::optional<int64_t> fromUtcMs;   // cast at or after
+  std::optional<int64_t> toUtcMs;     // cast before
+  bool operator==(const TJournalFilter&) const = default;
+};
+
+enum class TJournalSort { Date, Spread, Question, Runes };
+
+// How often each rune fell in the filtered readings.
+struct TRuneCount {
+  int64_t upright = 0;
+  int64_t reversed = 0;
+};
+
+// Everything that can go wrong with the journal. what() is a Russian sentence for the user
+// (without the file's name, which `path` gives).
+struct TJournalError : std::runtime_error {
+  enum class TKind {
+    NotDatabase,  // the file is not an SQLite database
+    NotJournal,   // an SQLite database of something else
+    Truncated,    // shorter than its header says
+    Damaged,      // fails the integrity check, or SQLite finds it malformed
+    TooNew,       // written by a newer version of the program
+    Unwritable,   // the folder or file cannot be created or written
+    WriteFailed,  // a change could not be made (full disk, I/O error, busy too long)
+  };
+  TJournalError(TKind kind, const std::string& message, std::filesystem::path path)
+      : std::runtime_error(message), kind(kind), path(std::move(path)) {}
+  // The file is there but must not be touched: the user decides what to do with it.
+  bool Damaged() const { return kind != TKind::Unwritable && kind != TKind::WriteFailed; }
+  TKind kind;
+  std::filesystem::path path;
+};
+
+// The journal's place for this user: $XDG_DATA_HOME/velanta/journal.sqlite (with
+// ~/.local/share when that is unset) on Linux and other Unix systems, the per-user
+// application data folder on Windows and macOS. `env` looks up environment variables.
+std::filesystem::path DefaultJournalPath(
+    const std::function<const char*(const char*)>& env = [](const char* name) { return std::getenv(name); });
+
+// A name beside `path` that no file has yet: journal-2.sqlite, journal-3.sqlite...
+std::filesystem::path FreePathBeside(const std::filesystem::path& path);
+
+// The current time, milliseconds since the Unix epoch.
+int64_t NowUtcMs();
+// The local offset from UTC at `utcMs`, in minutes.
+int32_t LocalOffsetMin(int64_t utcMs);
+
+// Texts longer than this are cut (at a character boundary) when stored.
+inline constexpr std::size_t TextLimit = 4u << 20;
+
+// An open journal. Every change is one transaction; a change that fails throws TJournalError
+// and leaves the file as it was.
+class TJournal {
+public:
+  // The schema version this program writes.
+  static constexpr int32_t SchemaVersion = 2;
+
+  // Opens the journal at `path`, creating it (and its folder, for the owner only) when it is
+  // not there, and brings its schema up to date. Throws TJournalError; a file found damaged,
+  // foreign or too new is left exactly as it was.
+  explicit TJournal(const std::filesystem::path& path);
+  ~TJournal();
+  TJournal(const TJournal&) = delete;
+  TJournal& operator=(const TJournal&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  // Records a reading and returns its id. `reading.id` is ignored.
+  int64_t Record(const TReading& reading);
+  // Records several readings in one transaction; returns their ids in order.
+  std::vector<int64_t> RecordAll(std::span<const TReading> readings);
+  // Sets one of a reading's texts, cut to TextLimit; returns false when it had to be cut.
+  // A reading that is no longer there is left alone.
+  bool SetText(int64_t id, TReadingText which, std::string_view text, int64_t nowUtcMs = NowUtcMs());
+  // Removes readings; ids that are not there are skipped.
+  void Delete(std::span<const int64_t> ids);
+
+  std::optional<TReading> Load(int64_t id) const;
+  // The ids of the readings that pass `filter`, in the order asked (newest first by default).
+  std::vector<int64_t> Find(const TJournalFilter& filter, TJournalSort sort = TJournalSort::Date,
+                            bool descending = true) const;
+  int64_t Count(const TJournalFilter& filter) const;
+  // The table lines of `ids`, in the order of `ids`; ids no longer there are left out.
+  std::vector<TReadingRow> Rows(std::span<const int64_t> ids) const;
+  // Source and runes of every reading that passes `filter`, oldest first.
+  std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
+  std::array<TRuneCount, 25> CountRunes(const TJournalFilter& filter) const;
+
+  // Writes a consistent copy of the whole journal to `target` (a temporary file beside it,
+  // then a rename), while the journal stays in use.
+  void Backup(const std::filesystem::path& target) const;
+  // Writes readings as CSV (RFC 4180, UTF-8): date, spread, question, notes, outcome, then
+  // position, meaning, rune and orientation for each position. Rune names come from `values`.
+  void ExportCsv(std::span<const int64_t> ids, const std::filesystem::path& target,
+                 const TRuneValues& values = RuneValues) const;
+
+private:
+  void Check();
+  void Prepare();
+  void Upgrade();
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+};
+
+// The CSV of readings, as ExportCsv writes it.
+std::string ReadingsCsv(const std::vector<TReading>& readings, const TRuneValues& values = RuneValues);
+

@@ -1,0 +1,629 @@
+#include "journal/Journal.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <map>
+#include <cstdio>
+#include <random>
+#include <set>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "helpers.h"
+#include "knowledge/Cp1251.h"
+
+namespace fs = std::filesystem;
+using TKind = TJournalError::TKind;
+
+namespace {
+
+std::string Cp(const std::string& utf8) {
+  std::string out;
+  Utf8ToCp1251(utf8, out);
+  return out;
+}
+
+TRuneDeskTpl Template(const std::string& name, int positions) {
+  TRuneDeskTpl tpl;
+  tpl.name = Cp(name);
+  tpl.cols = positions;
+  tpl.rows = 1;
+  for (int i = 0; i < positions; ++i) {
+    tpl.positions.push_back({i, 0, static_cast<int8_t>(i % 3)});
+    tpl.meanings.push_back(Cp("Значение " + std::to_string(i)));
+  }
+  return tpl;
+}
+
+// A reading of `tpl` whose runes are `first`, `first`+1, ... (mod 25), every third reversed.
+TReading Reading(const TRuneDeskTpl& tpl, int first, int64_t castUtcMs, const std::string& question = {}) {
+  TReading r;
+  r.castUtcMs = castUtcMs;
+  r.utcOffsetMin = 180;
+  r.tpl = tpl;
+  for (std::size_t i = 0; i < tpl.positions.size(); ++i)
+    r.runes.push_back({static_cast<int32_t>((first + static_cast<int>(i)) % 25), i % 3 != 2});
+  r.question = question;
+  return r;
+}
+
+void ExpectSame(const TReading& a, const TReading& b) {
+  EXPECT_EQ(a.castUtcMs, b.castUtcMs);
+  EXPECT_EQ(a.utcOffsetMin, b.utcOffsetMin);
+  EXPECT_EQ(a.source, b.source);
+  EXPECT_EQ(a.tpl.name, b.tpl.name);
+  EXPECT_EQ(a.tpl.cols, b.tpl.cols);
+  EXPECT_EQ(a.tpl.rows, b.tpl.rows);
+  EXPECT_EQ(a.tpl.meanings, b.tpl.meanings);
+  ASSERT_EQ(a.tpl.positions.size(), b.tpl.positions.size());
+  for (std::size_t i = 0; i < a.tpl.positions.size(); ++i) {
+    EXPECT_EQ(a.tpl.positions[i].col, b.tpl.positions[i].col);
+    EXPECT_EQ(a.tpl.positions[i].row, b.tpl.positions[i].row);
+    EXPECT_EQ(a.tpl.positions[i].kind, b.tpl.positions[i].kind);
+  }
+  ASSERT_EQ(a.runes.size(), b.runes.size());
+  for (std::size_t i = 0; i < a.runes.size(); ++i) {
+    EXPECT_EQ(a.runes[i].rune, b.runes[i].rune);
+    EXPECT_EQ(a.runes[i].upright, b.runes[i].upright);
+  }
+  EXPECT_EQ(a.question, b.question);
+  EXPECT_EQ(a.notes, b.notes);
+  EXPECT_EQ(a.outcome, b.outcome);
+}
+
+// A raw connection, for looking at and damaging files the way other programs would.
+struct TRaw {
+  explicit TRaw(const fs::path& path) { sqlite3_open(path.string().c_str(), &db); }
+  ~TRaw() { sqlite3_close(db); }
+  void Exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db); }
+  int64_t Int(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+  }
+  std::string Text(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    std::string value = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+    sqlite3_finalize(stmt);
+    return value;
+  }
+  sqlite3* db = nullptr;
+};
+
+TKind OpenFails(const fs::path& path) {
+  try {
+    TJournal journal(path);
+  } catch (const TJournalError& error) {
+    EXPECT_EQ(error.path, path);
+    EXPECT_FALSE(std::string(error.what()).empty());
+    return error.kind;
+  }
+  ADD_FAILURE() << "opened " << path;
+  return TKind::WriteFailed;
+}
+
+TJournalFilter Words(const std::string& text) {
+  TJournalFilter f;
+  f.text = text;
+  return f;
+}
+TJournalFilter RuneIs(int rune, TRuneLie lie = TRuneLie::Any) {
+  TJournalFilter f;
+  f.rune = rune;
+  f.lie = lie;
+  return f;
+}
+TJournalFilter Period(std::optional<int64_t> from, std::optional<int64_t> to) {
+  TJournalFilter f;
+  f.fromUtcMs = from;
+  f.toUtcMs = to;
+  return f;
+}
+
+constexpr int64_t Day = 86400000;
+constexpr int64_t Jan1 = 1767225600000;  // 2026-01-01 00:00 UTC
+
+// Five readings of two spreads over five days, with texts that the search must tell apart.
+struct TFiveReadings {
+  TempDir dir;
+  TJournal journal{dir.Path() / "journal.sqlite"};
+  TRuneDeskTpl three = Template("Три руны", 3);
+  TRuneDeskTpl cross = Template("Крест", 5);
+  std::vector<int64_t> ids;
+  TFiveReadings() {
+    std::vector<TReading> readings = {
+        Reading(three, 0, Jan1, "Что ждёт ЛЮБОВЬ?"),    // runes 0 1 2(reversed)
+        Reading(cross, 10, Jan1 + Day, "Ёлка или ель"),  // 10 11 12r 13 14
+        Reading(three, 1, Jan1 + 2 * Day, "работа"),     // 1 2 3r
+        Reading(cross, 2, Jan1 + 3 * Day, "йод"),        // 2 3 4r 5 6
+        Reading(three, 20, Jan1 + 4 * Day),              // 20 21 22r
+    };
+    readings[2].notes = "Про любовника ни слова";
+    readings[3].outcome = "100% \"так\" и вышло";
+    readings[4].source = TReadingSource::Entered;
+    ids = journal.RecordAll(readings);
+  }
+  std::vector<int64_t> Ids(const std::vector<int>& which) const {
+    std::vector<int64_t> out;
+    for (int i : which) out.push_back(ids[static_cast<std::size_t>(i)]);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(Journal, ReadingsComeBackAsStoredWhateverTheirText) {
+  TempDir dir;
+  std::string control;
+  for (int c = 1; c < 32; ++c) control += static_cast<char>(c);
+  const std::string megabyte(1 << 20, 'z');
+  const std::vector<std::string> texts = {
+      "", "Обычный вопрос", "'; DROP TABLE readings; --", "100% \"кавычки\" и %s %n", control,
+      std::string("zero\0byte", 9), "\xFF\xFE broken \xC3 UTF-8 \xE2\x82", megabyte,
+  };
+  TJournal journal(dir.Path() / "journal.sqlite");
+  TRuneDeskTpl tpl = Template("Крест ; \"кавычки\"", 13);
+  tpl.positions[4].col = -7;  // positions outside the grid are kept as they are
+  tpl.meanings.push_back(std::string("\0\x98\xFF", 3));  // a meaning more than positions
+  for (const std::string& text : texts) {
+    TReading reading = Reading(tpl, 5, Jan1, text);
+    reading.notes = text + "n";
+    reading.outcome = "o" + text;
+    reading.source = TReadingSource::Entered;
+    const auto loaded = journal.Load(journal.Record(reading));
+    ASSERT_TRUE(loaded);
+    ExpectSame(*loaded, reading);
+  }
+  EXPECT_FALSE(journal.Load(999999));
+}
+
+TEST(Journal, RefusesRunesThatNoSpreadHolds) {
+  TempDir dir;
+  TJournal journal(dir.Path() / "journal.sqlite");
+  const TRuneDeskTpl tpl = Template("Две", 2);
+  for (const std::vector<TRune>& runes : {std::vector<TRune>{{3, true}, {3, false}}, std::vector<TRune>{{25, true}},
+                                           std::vector<TRune>{{-1, true}}}) {
+    TReading reading = Reading(tpl, 0, Jan1);
+    reading.runes = runes;
+    EXPECT_THROW(journal.Record(reading), TJournalError);
+  }
+  EXPECT_EQ(journal.Count({}), 0);
+}
+
+TEST(Journal, FiltersAndSearch) {
+  TFiveReadings f;
+  struct Case {
+    const char* name;
+    TJournalFilter filter;
+    std::vector<int> expected;  // newest first
+  };
+  const Case cases[] = {
+      {"everything", {}, {4, 3, 2, 1, 0}},
+      {"a word in any case", Words("любовь"), {0}},
+      {"a word's start, also in the notes", Words("ЛюБ"), {2, 0}},
+      {"every word must be there", Words("люб что"), {0}},
+      {"«ё» is not «е»", Words("ёлка"), {1}},
+      {"«е» does not find «ё»", Words("елка"), {}},
+      {"«й» is not «и»", Words("йод"), {3}},
+      {"the spread's name", Words("крест"), {3, 1}},
+      {"the outcome, past its punctuation", Words("\"так\""), {3}},
+      {"query syntax is only text", Words("NEAR( OR * \" - ^"), {}},
+      {"punctuation alone searches nothing", Words(" % -- "), {4, 3, 2, 1, 0}},
+      {"a rune", RuneIs(2), {3, 2, 0}},
+      {"a rune upright", RuneIs(2, TRuneLie::Upright), {3, 2}},
+      {"a rune reversed", RuneIs(2, TRuneLie::Reversed), {0}},
+      {"a rune that never fell", RuneIs(24), {}},
+      {"a period, its end left out", Period(Jan1 + Day, Jan1 + 3 * Day), {2, 1}},
+      {"from a day on", Period(Jan1 + 3 * Day, std::nullopt), {4, 3}},
+      {"all together", [] {
+         TJournalFilter f = RuneIs(4, TRuneLie::Reversed);
+         f.text = "йод";
+         f.fromUtcMs = Jan1;
+         return f;
+       }(), {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(f.journal.Find(c.filter), f.Ids(c.expected));
+    EXPECT_EQ(f.journal.Count(c.filter), static_cast<int64_t>(c.expected.size()));
+  }
+}
+
+TEST(Journal, SortsByEachColumn) {
+  TFiveReadings f;
+  EXPECT_EQ(f.journal.Find({}, TJournalSort::Date, false), f.Ids({0, 1, 2, 3, 4}));
+  // Case folded, «Ё» after «е» and before «ж», not after «я» where its code lies.
+  EXPECT_EQ(f.journal.Find({}, TJournalSort::Question, false), f.Ids({4, 1, 3, 2, 0}));
+  EXPECT_EQ(f.journal.Find({}, TJournalSort::Spread, true), f.Ids({4, 2, 0, 3, 1}));
+  EXPECT_EQ(f.journal.Find({}, TJournalSort::Runes, false), f.Ids({0, 2, 3, 1, 4}));
+}
+
+TEST(Journal, RowsRunesAndCounts) {
+  TFiveReadings f;
+  const std::vector<int64_t> asked = {f.ids[3], 424242, f.ids[0]};
+  const auto rows = f.journal.Rows(asked);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].id, f.ids[3]);
+  EXPECT_EQ(rows[0].spread, "Крест");
+  EXPECT_EQ(rows[0].question, "йод");
+  EXPECT_EQ(rows[0].castUtcMs, Jan1 + 3 * Day);
+  EXPECT_EQ(rows[0].utcOffsetMin, 180);
+  ASSERT_EQ(rows[0].runes.size(), 5u);
+  EXPECT_EQ(rows[0].runes[2].rune, 4);
+  EXPECT_FALSE(rows[0].runes[2].upright);
+  EXPECT_EQ(rows[1].id, f.ids[0]);
+
+  const auto runes = f.journal.Runes(Period(Jan1 + 2 * Day, std::nullopt));
+  ASSERT_EQ(runes.size(), 3u);  // oldest first
+  EXPECT_EQ(runes[0].id, f.ids[2]);
+  EXPECT_EQ(runes[2].source, TReadingSource::Entered);
+  EXPECT_EQ(runes[0].source, TReadingSource::Cast);
+  ASSERT_EQ(runes[2].runes.size(), 3u);
+  EXPECT_EQ(runes[2].runes[0].rune, 20);
+
+  const auto all = f.journal.CountRunes({});
+  EXPECT_EQ(all[2].upright, 2);
+  EXPECT_EQ(all[2].reversed, 1);
+  EXPECT_EQ(all[24].upright + all[24].reversed, 0);
+  int64_t total = 0;
+  for (const TRuneCount& c : all) total += c.upright + c.reversed;
+  EXPECT_EQ(total, 19);
+  EXPECT_EQ(f.journal.CountRunes(Words("крест"))[12].reversed, 1);
+}
+
+TEST(Journal, TextsChangeInPlaceAndTheSearchFollows) {
+  TFiveReadings f;
+  const int64_t id = f.ids[0];
+  EXPECT_TRUE(f.journal.SetText(id, TReadingText::Question, "Новая судьба", Jan1 + 10));
+  EXPECT_TRUE(f.journal.SetText(id, TReadingText::Notes, "заметка", Jan1 + 11));
+  EXPECT_TRUE(f.journal.SetText(id, TReadingText::Outcome, "сбылось", Jan1 + 12));
+  const auto r = f.journal.Load(id);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->question, "Новая судьба");
+  EXPECT_EQ(r->questionChanged, Jan1 + 10);
+  EXPECT_EQ(r->notes, "заметка");
+  EXPECT_EQ(r->notesChanged, Jan1 + 11);
+  EXPECT_EQ(r->outcomeChanged, Jan1 + 12);
+  EXPECT_TRUE(f.journal.Find(Words("любовь")).empty());
+  EXPECT_EQ(f.journal.Find(Words("судьба сбылось")), f.Ids({0}));
+  EXPECT_EQ(f.journal.Count({}), 5);
+
+  // Too long: cut before the character that would cross the limit.
+  const std::string tooLong = std::string(TextLimit - 1, 'a') + "ж";
+  EXPECT_FALSE(f.journal.SetText(id, TReadingText::Notes, tooLong));
+  EXPECT_EQ(f.journal.Load(id)->notes, std::string(TextLimit - 1, 'a'));
+  // A reading deleted meanwhile (by another copy of the program) is not brought back.
+  f.journal.Delete(f.Ids({1}));
+  EXPECT_TRUE(f.journal.SetText(f.ids[1], TReadingText::Question, "x"));
+  EXPECT_FALSE(f.journal.Load(f.ids[1]));
+}
+
+TEST(Journal, DeleteTakesTheReadingFromEveryQuery) {
+  TFiveReadings f;
+  const std::vector<int64_t> gone = {f.ids[0], f.ids[3], 777777};
+  f.journal.Delete(gone);
+  EXPECT_EQ(f.journal.Find({}), f.Ids({4, 2, 1}));
+  EXPECT_EQ(f.journal.Find(RuneIs(2)), f.Ids({2}));
+  EXPECT_TRUE(f.journal.Find(Words("йод")).empty());
+  EXPECT_EQ(f.journal.CountRunes({})[2].upright, 1);
+  TRaw raw(f.journal.Path());
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM reading_runes"), 11);
+  EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
+}
+
+TEST(Journal, KeepsTheTemplateAsItWasWhenTheFileChangesLater) {
+  TFiveReadings f;
+  f.three.meanings[0] = Cp("Прошлое, переписанное");
+  f.three.positions.pop_back();
+  const int64_t later = f.journal.Record(Reading(f.three, 7, Jan1 + 9 * Day));
+  EXPECT_EQ(f.journal.Load(f.ids[0])->tpl.meanings[0], Cp("Значение 0"));
+  EXPECT_EQ(f.journal.Load(f.ids[0])->tpl.positions.size(), 3u);
+  EXPECT_EQ(f.journal.Load(later)->tpl.meanings[0], Cp("Прошлое, переписанное"));
+  TRaw raw(f.journal.Path());
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM templates"), 3);  // each distinct template once
+}
+
+TEST(Journal, NewFileIsTheOwnersOnlyAndInItsOwnFolder) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "data" / "velanta" / "journal.sqlite";
+  { TJournal journal(path); }
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(path.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  TRaw raw(path);
+  EXPECT_EQ(raw.Int("PRAGMA user_version"), TJournal::SchemaVersion);
+  EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+}
+
+TEST(Journal, UpgradesAVersionOneFile) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  {
+    TRaw raw(path);
+    raw.Exec(R"sql(
+CREATE TABLE templates(id INTEGER PRIMARY KEY, name BLOB NOT NULL, cols INTEGER NOT NULL,
+  rows INTEGER NOT NULL, body BLOB NOT NULL, UNIQUE(name, cols, rows, body));
+CREATE TABLE readings(id INTEGER PRIMARY KEY, cast_utc INTEGER NOT NULL, utc_offset INTEGER NOT NULL,
+  template_id INTEGER NOT NULL REFERENCES templates(id), spread TEXT NOT NULL, runes BLOB NOT NULL,
+  question TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '', outcome TEXT NOT NULL DEFAULT '');
+CREATE TABLE reading_runes(reading_id INTEGER NOT NULL REFERENCES readings(id) ON DELETE CASCADE,
+  rune INTEGER NOT NULL, upright INTEGER NOT NULL, PRIMARY KEY(reading_id, rune)) WITHOUT ROWID;
+CREATE INDEX readings_cast ON readings(cast_utc);
+CREATE INDEX reading_runes_rune ON reading_runes(rune, upright, reading_id);
+-- "Две": two positions (0,0) kind 0 and (1,0) kind 1; meanings "Было", "Будет" (CP1251)
+INSERT INTO templates VALUES (1, X'C4E2E5', 2, 1,
+  X'02000000' || X'000000000000000000' || X'010000000000000001' ||
+  X'02000000' || X'04000000C1FBEBEE' || X'05000000C1F3E4E5F2');
+INSERT INTO readings VALUES (7, 1767225600000, 180, 1, 'Две', X'0395', 'Что с домом?', 'Старая заметка', '');
+INSERT INTO reading_runes VALUES (7, 3, 1), (7, 21, 0);
+PRAGMA application_id = 1449487466;
+PRAGMA user_version = 1;
+)sql");
+  }
+  TJournal journal(path);
+  const auto r = journal.Load(7);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->source, TReadingSource::Cast);
+  EXPECT_EQ(r->tpl.name, Cp("Две"));
+  EXPECT_EQ(r->tpl.meanings, (std::vector<std::string>{Cp("Было"), Cp("Будет")}));
+  ASSERT_EQ(r->tpl.positions.size(), 2u);
+  EXPECT_EQ(r->tpl.positions[1].col, 1);
+  EXPECT_EQ(r->tpl.positions[1].kind, 1);
+  ASSERT_EQ(r->runes.size(), 2u);
+  EXPECT_EQ(r->runes[1].rune, 21);
+  EXPECT_FALSE(r->runes[1].upright);
+  EXPECT_EQ(r->question, "Что с домом?");
+  EXPECT_EQ(r->questionChanged, 0);
+  EXPECT_EQ(journal.Find(Words("заметка")), std::vector<int64_t>{7});
+  EXPECT_EQ(journal.Find(RuneIs(21, TRuneLie::Reversed)), std::vector<int64_t>{7});
+  journal.Record(Reading(r->tpl, 0, Jan1 + Day));
+  EXPECT_EQ(journal.Count({}), 2);
+  TRaw raw(path);
+  EXPECT_EQ(raw.Int("PRAGMA user_version"), TJournal::SchemaVersion);
+}
+
+TEST(Journal, DamagedFilesAreReportedAndLeftAlone) {
+  TempDir dir;
+  const fs::path good = dir.Path() / "good.sqlite";
+  {
+    TJournal journal(good);
+    std::vector<TReading> many;
+    for (int i = 0; i < 400; ++i) many.push_back(Reading(Template("Крест", 13), i, Jan1 + i, "вопрос " + std::to_string(i)));
+    journal.RecordAll(many);
+  }
+  const std::string bytes = ReadBytes(good.string());
+  uint32_t indexPage = 0;
+  {
+    TRaw raw(good);
+    indexPage = static_cast<uint32_t>(raw.Int("SELECT max(pageno) FROM dbstat WHERE name = 'reading_runes_rune'"));
+  }
+  ASSERT_GT(indexPage, 1u);
+  std::string brokenIndex = bytes;
+  for (std::size_t i = 0; i < 4096; i += 7) brokenIndex[(indexPage - 1) * 4096 + i] = '\x5A';
+
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    TKind kind;
+  };
+  const Case cases[] = {
+      {"a text file", [&](const fs::path& p) { dir.Write(p.filename().string(), "Дата,Расклад\r\n1,2\r\n"); },
+       TKind::NotDatabase},
+      {"a header cut short", [&](const fs::path& p) { dir.Write(p.filename().string(), bytes.substr(0, 60)); },
+       TKind::Truncated},
+      {"half the file", [&](const fs::path& p) { dir.Write(p.filename().string(), bytes.substr(0, bytes.size() / 2)); },
+       TKind::Truncated},
+      {"an index page overwritten", [&](const fs::path& p) { dir.Write(p.filename().string(), brokenIndex); },
+       TKind::Damaged},
+      {"a newer schema",
+       [&](const fs::path& p) {
+         dir.Write(p.filename().string(), bytes);
+         TRaw(p).Exec("PRAGMA user_version = 3");
+       },
+       TKind::TooNew},
+      {"another program's database",
+       [&](const fs::path& p) { TRaw(p).Exec("CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES ('x')"); },
+       TKind::NotJournal},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir.Path() / ("case" + std::to_string(n++) + ".sqlite");
+    c.make(path);
+    const std::string before = ReadBytes(path.string());
+    const auto time = fs::last_write_time(path);
+    EXPECT_EQ(OpenFails(path), c.kind);
+    EXPECT_EQ(ReadBytes(path.string()), before);
+    EXPECT_EQ(fs::last_write_time(path), time);
+    EXPECT_FALSE(fs::exists(path.string() + "-wal"));
+  }
+  // The good file opens and keeps its readings.
+  EXPECT_EQ(TJournal(good).Count({}), 400);
+}
+
+TEST(Journal, FolderOrFileThatCannotBeWritten) {
+  TempDir dir;
+  // A file where the folder should be: no user can create the folder.
+  dir.Write("blocker", "x");
+  EXPECT_EQ(OpenFails(dir.Path() / "blocker" / "velanta" / "journal.sqlite"), TKind::Unwritable);
+  EXPECT_EQ(OpenFails({}), TKind::Unwritable);
+
+  const fs::path readOnly = dir.Path() / "ro";
+  fs::create_directories(readOnly);
+  { TJournal journal(readOnly / "journal.sqlite"); }
+  fs::permissions(readOnly / "journal.sqlite", fs::perms::owner_read, fs::perm_options::replace);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+  // The owner of everything may write anywhere; the check runs as an ordinary user then.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0) {
+      fs::permissions(dir.Path(), fs::perms::all, fs::perm_options::add);
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    }
+    int failures = 0;
+    for (const fs::path& path : {readOnly / "new" / "journal.sqlite", readOnly / "journal.sqlite"}) {
+      try {
+        TJournal journal(path);
+        ++failures;
+      } catch (const TJournalError& error) {
+        if (error.kind != TKind::Unwritable) ++failures;
+      }
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Journal, EveryReadingWhoseWriteReturnedSurvivesAKill) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  { TJournal journal(path); }
+  const TRuneDeskTpl tpl = Template("Крест", 13);
+  std::mt19937 random(12345);
+  std::set<int64_t> written;
+  for (int round = 0; round < 300; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeFds[0]);
+      TJournal journal(path);
+      const int64_t ready = 0;
+      if (write(pipeFds[1], &ready, sizeof ready) != sizeof ready) _exit(1);
+      for (int i = 0;; ++i) {
+        TReading reading = Reading(tpl, i, Jan1 + i, "вопрос");
+        const int64_t id = journal.Record(reading);
+        if (i % 3 == 0) journal.SetText(id, TReadingText::Notes, std::string(3000, 'n'));
+        if (write(pipeFds[1], &id, sizeof id) != sizeof id) _exit(1);
+      }
+    }
+    close(pipeFds[1]);
+    int64_t id = 0;
+    // Most rounds are killed while writing; every fourth one at any moment, opening included.
+    if (round % 4 != 0 && read(pipeFds[0], &id, sizeof id) != sizeof id) ADD_FAILURE() << "the writer did not start";
+    usleep(std::uniform_int_distribution<useconds_t>(0, 6000)(random));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    while (read(pipeFds[0], &id, sizeof id) == sizeof id) {
+      if (id != 0) written.insert(id);
+    }
+    close(pipeFds[0]);
+  }
+  TJournal journal(path);
+  TRaw raw(path);
+  EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
+  const auto ids = journal.Find({});
+  const std::set<int64_t> present(ids.begin(), ids.end());
+  for (int64_t id : written) ASSERT_TRUE(present.count(id)) << "reading " << id << " lost";
+  EXPECT_GT(written.size(), 300u);
+}
+
+TEST(Journal, TwoProgramsWriteAtOnce) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  { TJournal journal(path); }
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        TJournal journal(path);
+        const TRuneDeskTpl tpl = Template("Три руны", 3);
+        for (int i = 0; i < 1000; ++i) journal.Record(Reading(tpl, i, Jan1 + i));
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(TJournal(path).Count({}), 2000);
+}
+
+TEST(Journal, BackupIsAWholeFileThatOpensAsTheJournal) {
+  TFiveReadings f;
+  const fs::path target = f.dir.Path() / "copy.sqlite";
+  f.dir.Write("copy.sqlite", "an older copy");
+  f.journal.Backup(target);
+  EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(target.string() + "-wal"));
+  f.journal.Record(Reading(f.three, 3, Jan1));  // the journal goes on after the copy
+  TJournal copy(target);
+  EXPECT_EQ(copy.Find({}), f.Ids({4, 3, 2, 1, 0}));
+  EXPECT_EQ(copy.Find(Words("ёлка")), f.Ids({1}));
+
+  f.dir.Write("blocker", "x");
+  EXPECT_THROW(f.journal.Backup(f.dir.Path() / "blocker" / "copy.sqlite"), TJournalError);
+}
+
+TEST(Journal, CsvHasAHeaderAndQuotesWhatNeedsIt) {
+  TRuneValues values;
+  values[0].name = Cp("Вуньо");
+  values[1].name = Cp("Ансуз");
+  TReading r;
+  r.castUtcMs = Jan1 + 3600000 + 5000;  // 01:00:05 UTC
+  r.utcOffsetMin = 180;
+  r.tpl = Template("Две, руны", 2);
+  r.runes = {{1, true}, {0, false}};
+  r.question = "Он сказал \"да\"";
+  r.notes = "строка 1\nстрока 2";
+  r.outcome = "";
+  TReading shorter = r;
+  shorter.tpl = Template("Одна", 1);
+  shorter.runes = {{0, true}};
+  shorter.question = shorter.notes = "";
+  EXPECT_EQ(ReadingsCsv({r, shorter}, values),
+            "Дата,Расклад,Вопрос,Заметки,Как вышло,"
+            "Позиция 1,Значение 1,Руна 1,Положение 1,Позиция 2,Значение 2,Руна 2,Положение 2\r\n"
+            "2026-01-01 04:00:05,\"Две, руны\",\"Он сказал \"\"да\"\"\",\"строка 1\nстрока 2\",,"
+            "1,Значение 0,Ансуз,прямая,2,Значение 1,Вуньо,перевёрнутая\r\n"
+            "2026-01-01 04:00:05,Одна,,,,1,Значение 0,Вуньо,прямая,,,,\r\n");
+
+  TempDir dir;
+  TJournal journal(dir.Path() / "journal.sqlite");
+  const std::vector<int64_t> ids = {journal.Record(shorter), journal.Record(r)};
+  journal.ExportCsv(ids, dir.Path() / "out.csv", values);
+  EXPECT_EQ(ReadBytes(dir.File("out.csv")), ReadingsCsv({shorter, r}, values));
+}
+
+TEST(Journal, PathsForTheUser) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/a"}}, "/data/velanta/journal.sqlite"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/a"}}, "/home/a/.local/share/velanta/journal.sqlite"},
+      {{{"XDG_DATA_HOME", "relative"}, {"HOME", "/home/a"}}, "/home/a/.local/share/velanta/journal.sqlite"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto env = [&](const char* name) -> const char* {
+      const auto found = c.env.find(name);
+      return found == c.env.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(DefaultJournalPath(env).string(), c.expected);
+  }
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  EXPECT_EQ(FreePathBeside(path), dir.Path() / "journal-2.sqlite");
+  dir.Write("journal-2.sqlite", "");
+  dir.Write("journal-3.sqlite-wal", "");
+  EXPECT_EQ(FreePathBeside(path), dir.Path() / "journal-4.sqlite");
+}
