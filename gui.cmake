@@ -20,7 +20,7 @@ target_link_libraries(velanta_platform PUBLIC velanta_core Qt6::Widgets)
 # Run by hand to regenerate them (QT_QPA_PLATFORM=offscreen velanta-runeart resources); not
 # part of the build.
 add_executable(velanta-runeart tools/runeart.cpp)
-target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_options)
+target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_core)
 
 # The help engine and the help file.
 include(help/help.cmake)

@@ -4,6 +4,11 @@
 
 int StdRandDraw() { return std::rand(); }
 
+bool RuneLooksAlikeBothWays(int rune) {
+  constexpr std::array<int, 7> alike = {3, 9, 10, 12, 17, 21, 23};
+  return std::find(alike.begin(), alike.end(), rune) != alike.end();
+}
+
 namespace {
 
 constexpr std::size_t MaxRunes = 25;

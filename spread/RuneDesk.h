@@ -14,6 +14,11 @@ struct TRune {
   bool upright = true;
 };
 
+// The runes whose sign reads the same either way up (3 Дагаз, 9 Ингуз, 10 Иса, 12 Кеназ,
+// 17 Перт, 21 Турисаз, 23 Пустая руна): casting gives them an orientation like the others, but
+// their two pictures are one and the same, so no reader can tell how they lie.
+bool RuneLooksAlikeBothWays(int rune);
+
 // The default source of draws: the standard library's rand(), seeded once at start.
 int StdRandDraw();
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "spread/RuneDesk.h"
+
 namespace {
 
 constexpr int kWidth = 73;
@@ -18,7 +20,6 @@ constexpr int kHeight = 100;
 constexpr int kRowBytes = 220;
 constexpr std::size_t kFileSize = 54 + kRowBytes * kHeight;
 constexpr int kRunes = 25;
-constexpr std::array<int, 7> kSymmetricRunes = {3, 9, 10, 12, 17, 21, 23};
 
 // A tile pixel must stay clearly apart from the white ground: some channel at most this.
 constexpr int kClearlyNotWhite = 160;
@@ -68,9 +69,7 @@ bool WellFormed(const Picture& p) { return p.bytes.size() == kFileSize; }
 const Picture& Reversed(int rune) { return Pictures()[static_cast<std::size_t>(rune)]; }
 const Picture& Upright(int rune) { return Pictures()[static_cast<std::size_t>(rune + kRunes)]; }
 
-bool IsSymmetric(int rune) {
-  return std::find(kSymmetricRunes.begin(), kSymmetricRunes.end(), rune) != kSymmetricRunes.end();
-}
+bool IsSymmetric(int rune) { return RuneLooksAlikeBothWays(rune); }
 
 // White pixels that cannot be reached from the picture's border through white: holes in the tile.
 int EnclosedWhitePixels(const Picture& p) {

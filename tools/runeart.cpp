@@ -19,6 +19,8 @@
 #include <numbers>
 #include <vector>
 
+#include "spread/RuneDesk.h"
+
 namespace {
 
 // ---- rune picture geometry (tile units: one unit is one pixel of a rune picture) -------------
@@ -26,7 +28,6 @@ namespace {
 constexpr int kTileWidth = 73;
 constexpr int kTileHeight = 100;
 constexpr int kRuneCount = 25;
-constexpr std::array<int, 7> kSymmetricRunes = {3, 9, 10, 12, 17, 21, 23};
 
 // The tile is a superellipse centred in the picture, a little uneven along its rim. Its shape is
 // symmetric top to bottom, so that a rune turned over lies in the same outline.
@@ -251,9 +252,7 @@ QImage MadeSymmetric(const QImage& image) {
   return out;
 }
 
-bool IsSymmetric(int rune) {
-  return std::find(kSymmetricRunes.begin(), kSymmetricRunes.end(), rune) != kSymmetricRunes.end();
-}
+bool IsSymmetric(int rune) { return RuneLooksAlikeBothWays(rune); }
 
 // ---- the bitmap file ------------------------------------------------------------------------
 
