@@ -14,13 +14,23 @@ enum class State { Header, Size, Grid, Meanings };
 void AddPositions(const std::string& line, int32_t row, TRuneDeskTpl& tpl, TTemplateLines* lines,
                   int lineNumber) {
   for (std::size_t k = 0; k < line.size(); ++k) {
-    if (line[k] != 'x') continue;
-    tpl.positions.push_back(TRunePos{static_cast<int32_t>(k), row, 0});
+    const int8_t kind = PositionKind(line[k]);
+    if (kind < 0) continue;
+    tpl.positions.push_back(TRunePos{static_cast<int32_t>(k), row, kind});
     if (lines) lines->positions.push_back(lineNumber);
   }
 }
 
 }  // namespace
+
+int8_t PositionKind(char mark) {
+  switch (mark) {
+    case 'x': return 0;
+    case '@': return 1;
+    case '!': return 2;
+    default: return -1;
+  }
+}
 
 void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace,
                    TReadError* error) {

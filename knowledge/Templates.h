@@ -28,6 +28,10 @@ struct TRuneDeskTpls {
 
 extern TRuneDeskTpls RuneDeskTpls;
 
+// The kind of position a grid character marks: "x" an ordinary place (0), "@" a place of trial (1),
+// "!" a place of counsel (2); -1 for every other character, which leaves the cell empty.
+int8_t PositionKind(char mark);
+
 // Templates file lines are read in pieces of at most this many characters.
 inline constexpr std::size_t TemplateLineLimit = 255;
 

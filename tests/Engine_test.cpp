@@ -118,3 +118,28 @@ TEST(Engine, FindRune) {
   EXPECT_EQ(FindRune(spread.desk, -1), -1);
   EXPECT_EQ(FindRune(spread.desk, 25), -1);
 }
+
+// A template read from the file gives each rune the kind its grid mark says, and the rune's
+// texts take the place group of that kind only.
+TEST(Engine, PlaceGroupsFollowTheGridMarks) {
+  TRuneDeskTpls tpls;
+  ReadTemplates(":Трое\n3 1\nx@!\nсуть\nпомеха\nсовет\n", tpls);
+  ASSERT_EQ(tpls.items.size(), 1U);
+  const TRuneDeskTpl& tpl = tpls.items[0];
+
+  TRuneValues values = Names();
+  for (int r : {3, 5, 7}) {
+    values[r].generalText = "g{@:T}{!:C}";
+    values[r].uprightText = "u{@:trial %}{!:counsel}";
+    values[r].reversedText = "r{@:trial}{!:counsel %}";
+  }
+  TRuneDesk desk(TRuneDeskTpl{});
+  desk.runes = {TRune{3, true}, TRune{5, true}, TRune{7, false}};
+
+  struct Row { int index; const char* general; const char* specific; };
+  for (const Row& row : {Row{0, "g", "u"}, Row{1, "gT", "utrial %"}, Row{2, "gC", "rcounsel %"}}) {
+    const TInterpret t = InterpretRune(desk, row.index, tpl, values);
+    EXPECT_EQ(t.general, row.general) << row.index;
+    EXPECT_EQ(t.specific, row.specific) << row.index;
+  }
+}

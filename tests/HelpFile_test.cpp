@@ -220,12 +220,13 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
-// A position's meaning as its spread's page lists it: "<b>Прошлое</b>: что было".
+// A position's meaning as its spread's page lists it: "<b>Прошлое</b> — что было".
 std::string MeaningItem(const std::string& meaning) {
-  const std::size_t colon = meaning.find(':');
-  if (colon == std::string::npos) return "<li>" + HtmlEscaped(meaning) + "</li>";
-  return "<li><b>" + HtmlEscaped(meaning.substr(0, colon)) +
-         "</b>:" + HtmlEscaped(meaning.substr(colon + 1)) + "</li>";
+  const std::string dash = " — ";
+  const std::size_t at = meaning.find(dash);
+  if (at == std::string::npos) return "<li>" + HtmlEscaped(meaning) + "</li>";
+  return "<li><b>" + HtmlEscaped(meaning.substr(0, at)) + "</b>" + dash +
+         HtmlEscaped(meaning.substr(at + dash.size())) + "</li>";
 }
 
 std::size_t Count(const std::string& text, const std::string& what) {

@@ -9,14 +9,17 @@
 
 namespace {
 
-// One line per template: name|cols rows|positions|meanings.
+// One line per template: name|cols rows|positions|meanings; a position of kind 1 or 2 is
+// followed by its mark, "@" or "!".
 std::string Describe(const TRuneDeskTpls& tpls) {
   std::string out;
   for (const TRuneDeskTpl& t : tpls.items) {
     out += t.name + "|" + std::to_string(t.cols) + " " + std::to_string(t.rows) + "|";
     for (const TRunePos& p : t.positions) {
       out += "(" + std::to_string(p.col) + "," + std::to_string(p.row) + ")";
-      EXPECT_EQ(p.kind, 0);
+      if (p.kind == 1) out += "@";
+      else if (p.kind == 2) out += "!";
+      else EXPECT_EQ(p.kind, 0);
     }
     out += "|";
     for (std::size_t i = 0; i < t.meanings.size(); ++i) out += (i ? "," : "") + t.meanings[i];
@@ -60,6 +63,11 @@ TEST(Templates, Cases) {
       {"meaning longer than 255 characters",
        ":a\n1 1\nx\n" + std::string(255, 'm') + "tail\nnext",
        "a|1 1|(0,0)|" + std::string(255, 'm') + ",tail,next\n"},
+      {"kinds in reading order", ":t\n3 2\n@x!\n!.@\nm", "t|3 2|(0,0)@(1,0)(2,0)!(0,1)!(2,1)@|m\n"},
+      {"a line of only marks", ":t\n3 1\n!@!\nm", "t|3 1|(0,0)!(1,0)@(2,0)!|m\n"},
+      {"a kind mark beyond cols", ":t\n1 1\nx.@!\nm", "t|1 1|(0,0)(2,0)@(3,0)!|m\n"},
+      {"other punctuation is an empty cell", ":t\n4 1\n#*?!\nm", "t|4 1|(3,0)!|m\n"},
+      {"marks outside the grid are text", ":t@\n1 1\nx\n@ obstacle!", "t@|1 1|(0,0)|@ obstacle!\n"},
       {"CR LF line ends", ":a\r\n1 1\r\nx\r\nm\r\n", "a|1 1|(0,0)|m\n"},
       {"Ctrl-Z ends the file", ":a\n1 1\nx\nm\x1A\n:b\n", "a|1 1|(0,0)|m\n"},
   };
