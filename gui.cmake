@@ -34,6 +34,7 @@ add_library(velanta_forms STATIC
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
   spread/ChildWin.cpp
+  spread/RuneEntry.cpp
   spread/RunePictures.cpp
 )
 set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)

@@ -1,6 +1,5 @@
 #include "spread/ChildWin.h"
 
-#include <algorithm>
 #include <functional>
 
 #include <QColor>
@@ -25,8 +24,6 @@
 
 namespace {
 
-const QColor Ground(0, 128, 0);
-
 // The widget the spread is drawn on; it has no background of its own.
 class TPaintBox : public QWidget {
 public:
@@ -45,17 +42,6 @@ private:
   std::function<void(QPainter&)> onPaint_;
 };
 
-// The grid's length in pixels: a negative count of cells shows as none, and the length stays
-// within what a widget can be.
-int GridLength(int32_t cells, int cellSize) {
-  return static_cast<int>(std::clamp<int64_t>(int64_t{cells} * cellSize, 0, QWIDGETSIZE_MAX));
-}
-
-QString RuneText(const TRune& rune, const TRuneValues& values) {
-  return FromCp1251(RuneName(rune.rune, values)) + QStringLiteral(" — ") +
-         (rune.upright ? QStringLiteral("прямая") : QStringLiteral("перевёрнутая"));
-}
-
 }  // namespace
 
 TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
@@ -67,7 +53,7 @@ TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget
   scroll_->setFrameShape(QFrame::NoFrame);
   QWidget* viewport = scroll_->viewport();
   QPalette ground = viewport->palette();
-  ground.setColor(QPalette::Window, Ground);
+  ground.setColor(QPalette::Window, SpreadGround());
   viewport->setPalette(ground);
   viewport->setBackgroundRole(QPalette::Window);
   viewport->setAutoFillBackground(true);
@@ -113,7 +99,7 @@ void TMDIChild::CreateRuneLabels() {
 }
 
 void TMDIChild::LayoutPaintBox() {
-  PaintBox->resize(GridLength(tpl.cols, CellWidth), GridLength(tpl.rows, CellHeight));
+  PaintBox->resize(GridSize(tpl));
   const QSize client = ClientSize();
   QPoint topLeft = PaintBox->pos();
   if (client.width() > PaintBox->width()) topLeft.setX((client.width() - PaintBox->width()) / 2);

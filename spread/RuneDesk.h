@@ -1,4 +1,5 @@
-// A cast spread: one rune per template position, all different, each upright or reversed.
+// A spread: one rune per template position, all different, each upright or reversed; cast by
+// the program or laid out by the reader from the runes they cast by hand.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "knowledge/Templates.h"
+#include "knowledge/Values.h"
 
 struct TRune {
   int32_t rune = -1;
@@ -22,12 +24,35 @@ bool RuneLooksAlikeBothWays(int rune);
 // The default source of draws: the standard library's rand(), seeded once at start.
 int StdRandDraw();
 
+// A spread holds at most 25 runes, one of each.
+inline constexpr std::size_t MaxSpreadRunes = 25;
+
+// How many runes a spread of `tpl` holds: one per position, at most 25.
+std::size_t SpreadSize(const TRuneDeskTpl& tpl);
+
+// Casts a rune onto every slot of `runes` that holds none (rune -1), slot by slot in order,
+// exactly as a cast takes them: rune numbers drawn until one is free, then one draw for the
+// orientation. The runes already lying there are left as they are and never drawn again.
+// Slots that hold a number outside 0..24 are left alone. Throws std::invalid_argument when
+// more slots are empty than runes are free.
+void CastEmptySlots(std::vector<TRune>& runes, const std::function<int()>& draw = StdRandDraw);
+
 class TRuneDesk {
 public:
-  // Casts a spread for `tpl`, taking every number from `draw`. A spread holds at most 25
-  // runes: a template with more positions is cast for its first 25 only.
+  // Casts a spread for `tpl`, taking every number from `draw`. A template with more than 25
+  // positions is cast for its first 25 only.
   explicit TRuneDesk(const TRuneDeskTpl& tpl, const std::function<int()>& draw = StdRandDraw);
+
+  // The spread the reader laid out: runes[i] lies on position i of `tpl`. Throws
+  // std::invalid_argument, its message in Russian (UTF-8) naming the position, when the
+  // number of runes is not that of a cast of `tpl`, a rune number lies outside 0..24 or a
+  // rune is given twice. Rune names for the message come from `values`.
+  static TRuneDesk FromRunes(const TRuneDeskTpl& tpl, std::vector<TRune> runes,
+                             const TRuneValues& values = RuneValues);
 
   std::vector<TRune> runes;
   std::array<bool, 25> used{};
+
+private:
+  TRuneDesk() = default;
 };

@@ -1,11 +1,21 @@
 #include "spread/RunePictures.h"
 
+#include <algorithm>
+#include <array>
+
+#include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
+#include "interpret/RtfText.h"
 #include "platform/Bitmaps.h"
+#include "platform/Cp1251.h"
+
+QColor SpreadGround() { return QColor(0, 128, 0); }
 
 int PictureNumber(const TRune& rune) { return rune.rune + 25 * (rune.upright ? 1 : 0) + 1; }
 
@@ -29,4 +39,37 @@ void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
     DrawRune(painter, desk.runes[i], tpl.positions[i].col, tpl.positions[i].row);
   }
+}
+
+namespace {
+
+int GridLength(int32_t cells, int cellSize) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{cells} * cellSize, 0, QWIDGETSIZE_MAX));
+}
+
+}  // namespace
+
+QSize GridSize(const TRuneDeskTpl& tpl) {
+  return QSize(GridLength(tpl.cols, CellWidth), GridLength(tpl.rows, CellHeight));
+}
+
+QPixmap RunePixmap(const TRune& rune, double pixelRatio) {
+  QPixmap pixmap(QSize(CellWidth, CellHeight) * pixelRatio);
+  pixmap.setDevicePixelRatio(pixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  DrawRune(painter, rune, 0, 0);
+  return pixmap;
+}
+
+bool LooksAlikeReversed(int rune) {
+  // Dagaz, Ingwaz, Isa, Kenaz, Perthro, Thurisaz and the blank rune have one picture for both
+  // ways; Berkano and Gebo have two, the wood's grain turned, but the same glyph.
+  static constexpr std::array<int, 9> alike = {2, 3, 7, 9, 10, 12, 17, 21, 23};
+  return std::find(alike.begin(), alike.end(), rune) != alike.end();
+}
+
+QString RuneText(const TRune& rune, const TRuneValues& values) {
+  return FromCp1251(RuneName(rune.rune, values)) + QStringLiteral(" — ") +
+         (rune.upright ? QStringLiteral("прямая") : QStringLiteral("перевёрнутая"));
 }

@@ -3,15 +3,24 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "knowledge/Templates.h"
+#include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
 
+class QColor;
 class QPainter;
+class QPixmap;
 class QPoint;
+class QSize;
 
 // The size of a grid cell, which is the size of one rune picture.
 inline constexpr int CellWidth = 73;
 inline constexpr int CellHeight = 100;
+
+// The green ground on which the runes lie.
+QColor SpreadGround();
 
 // The top-left corner of cell (col, row), in pixels. False for a cell so far off that no
 // widget could reach it (the cells come from the templates file unchecked).
@@ -26,3 +35,19 @@ void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row);
 
 // Draws every rune of the spread in its position's cell, in position order.
 void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl);
+
+// The size of the template's grid in pixels: a negative count of cells shows as none, and the
+// size stays within what a widget can be.
+QSize GridSize(const TRuneDeskTpl& tpl);
+
+// The rune's picture on a transparent ground, drawn as DrawRune draws it, for a screen of
+// `pixelRatio` device pixels per pixel.
+QPixmap RunePixmap(const TRune& rune, double pixelRatio);
+
+// True for the runes whose glyph reads the same upside down: the two pictures of such a rune
+// look alike, and only the text tells how it lies.
+bool LooksAlikeReversed(int rune);
+
+// «Феху — прямая», «Феху — перевёрнутая»: the rune and how it lies, for tooltips and for
+// assistive technology.
+QString RuneText(const TRune& rune, const TRuneValues& values);

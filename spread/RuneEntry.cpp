@@ -1,0 +1,735 @@
+#include "spread/RuneEntry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <tuple>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QRect>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "platform/Application.h"
+#include "platform/Cp1251.h"
+#include "spread/RunePictures.h"
+
+namespace {
+
+// The usual Latin names of the runes, by rune number, as readers type them; a rune may have
+// more than one.
+const std::array<std::vector<const char*>, RuneCount> LatinNames = {{
+    {"wunjo", "wynn"}, {"ansuz"}, {"berkano", "berkana"}, {"dagaz"}, {"ehwaz"},
+    {"eihwaz", "eiwaz"}, {"fehu"}, {"gebo"}, {"hagalaz"}, {"ingwaz", "inguz"}, {"isa"},
+    {"jera"}, {"kenaz", "kaunan"}, {"laguz"}, {"mannaz"}, {"naudiz", "nauthiz"},
+    {"othala", "othila"}, {"perthro"}, {"raido", "raidho"}, {"sowilo"}, {"tiwaz", "teiwaz"},
+    {"thurisaz"}, {"uruz"}, {"wyrd", "blank"}, {"algiz"},
+}};
+
+const QColor CellLine(255, 255, 255, 170);
+const QColor SelectionLine(255, 214, 0);
+const QColor Badge(0, 60, 0, 200);
+
+std::string MeaningAt(const TRuneDeskTpl& tpl, int position) {
+  const auto at = static_cast<std::size_t>(position);
+  return at < tpl.meanings.size() ? tpl.meanings[at] : std::string();
+}
+
+// The rectangle of a position's cell, false for a cell that no widget could reach.
+bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
+  const TRunePos& pos = tpl.positions[static_cast<std::size_t>(position)];
+  QPoint origin;
+  if (!CellOrigin(pos.col, pos.row, origin)) return false;
+  rect = QRect(origin, QSize(CellWidth, CellHeight));
+  return true;
+}
+
+void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) {
+  QFont font = painter.font();
+  font.setPixelSize(pixelSize);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(box, Qt::AlignCenter, QString::number(number));
+}
+
+// A small round badge with the position's number, in the corner of a cell that holds a rune.
+void DrawBadge(QPainter& painter, const QRect& cell, int number) {
+  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Badge);
+  painter.drawEllipse(badge);
+  painter.setPen(Qt::white);
+  DrawNumber(painter, badge, number, 12);
+}
+
+// The grid of the spread being laid out: every position an outlined cell with its number, the
+// runes laid so far, the selected position framed. The dialog keeps the runes.
+class TRuneGrid : public QWidget {
+public:
+  explicit TRuneGrid(TRuneEntryForm& form) : form_(form) {
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(GridSize(form.Template()));
+  }
+
+  // The position whose cell holds `point` (the last one where cells overlap), or -1.
+  int PositionAt(const QPoint& point) const {
+    for (int i = static_cast<int>(form_.Runes().size()); i-- > 0;) {
+      QRect cell;
+      if (CellRect(form_.Template(), i, cell) && cell.contains(point)) return i;
+    }
+    return -1;
+  }
+
+  TRuneEntryForm& Form() const { return form_; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    RunGuarded([&] { Paint(painter); });
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    const int position = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && position >= 0) form_.CellClicked(position);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!form_.GridKey(event->key(), event->modifiers(), event->text())) event->ignore();
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
+  }
+
+private:
+  void Paint(QPainter& painter) {
+    const std::vector<TRune>& runes = form_.Runes();
+    for (int i = 0; i < static_cast<int>(runes.size()); ++i) {
+      QRect cell;
+      if (!CellRect(form_.Template(), i, cell)) continue;
+      const TRune& rune = runes[static_cast<std::size_t>(i)];
+      painter.setBrush(Qt::NoBrush);
+      if (rune.rune < 0) {
+        painter.setPen(QPen(CellLine, 1, Qt::DashLine));
+        painter.drawRoundedRect(cell.adjusted(3, 3, -4, -4), 8, 8);
+        painter.setPen(CellLine);
+        DrawNumber(painter, cell, i + 1, 28);
+        continue;
+      }
+      DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
+               form_.Template().positions[static_cast<std::size_t>(i)].row);
+      DrawBadge(painter, cell, i + 1);
+      // A rune whose glyph reads the same both ways shows how it lies by an arrow.
+      if (LooksAlikeReversed(rune.rune)) {
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.drawText(QRect(cell.right() - 21, cell.bottom() - 21, 20, 20), Qt::AlignCenter,
+                         rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
+      }
+    }
+    QRect selected;
+    if (form_.Selected() >= 0 && CellRect(form_.Template(), form_.Selected(), selected)) {
+      painter.setBrush(Qt::NoBrush);
+      painter.setPen(QPen(SelectionLine, hasFocus() ? 4 : 2));
+      painter.drawRoundedRect(selected.adjusted(2, 2, -2, -2), 8, 8);
+    }
+  }
+
+  TRuneEntryForm& form_;
+};
+
+// One cell of the grid as assistive technology sees it: an item of the list of positions,
+// named «Место 3: Что мешает — пусто».
+class TCellAccessible : public QAccessibleInterface {
+public:
+  TCellAccessible(TRuneGrid* grid, int position) : grid_(grid), position_(position) {}
+
+  bool isValid() const override { return grid_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  void setText(QAccessible::Text, const QString&) override {}
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return grid_->Form().CellText(position_);
+    if (t == QAccessible::Description) {
+      return FromCp1251(MeaningAt(grid_->Form().Template(), position_));
+    }
+    return QString();
+  }
+
+  QRect rect() const override {
+    QRect cell;
+    if (!CellRect(grid_->Form().Template(), position_, cell)) return QRect();
+    return QRect(grid_->mapToGlobal(cell.topLeft()), cell.size());
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    s.focusable = true;
+    s.selectable = true;
+    s.selected = grid_->Form().Selected() == position_;
+    s.focused = s.selected && grid_->hasFocus();
+    return s;
+  }
+
+private:
+  TRuneGrid* grid_;
+  int position_;
+};
+
+// The grid as a list of its positions; the selected position is the focused item.
+class TGridAccessible : public QAccessibleWidget {
+public:
+  explicit TGridAccessible(TRuneGrid* grid) : QAccessibleWidget(grid, QAccessible::List) {
+    const auto count = static_cast<int>(grid->Form().Runes().size());
+    for (int i = 0; i < count; ++i) {
+      cells_.push_back(QAccessible::registerAccessibleInterface(new TCellAccessible(grid, i)));
+    }
+  }
+  ~TGridAccessible() override {
+    for (QAccessible::Id id : cells_) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return static_cast<int>(cells_.size()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return QAccessible::accessibleInterface(cells_[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (int i = 0; i < childCount(); ++i) {
+      if (this->child(i) == child) return i;
+    }
+    return -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return Grid()->hasFocus() ? child(Grid()->Form().Selected()) : nullptr;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    return child(Grid()->PositionAt(Grid()->mapFromGlobal(QPoint(x, y))));
+  }
+
+private:
+  TRuneGrid* Grid() const { return static_cast<TRuneGrid*>(widget()); }
+  std::vector<QAccessible::Id> cells_;
+};
+
+QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object) {
+  if (auto* grid = dynamic_cast<TRuneGrid*>(object)) return new TGridAccessible(grid);
+  return nullptr;
+}
+
+// A scroll area that asks for room for the whole grid; the dialog then keeps it within the
+// screen, and the area scrolls where the grid does not fit.
+class TGridArea : public QScrollArea {
+public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget()->size() + QSize(frame, frame);
+  }
+  QSize minimumSizeHint() const override { return QSize(CellWidth, CellHeight / 2); }
+};
+
+// The palette asks for room for five columns of runes and five rows.
+class TPaletteList : public QListWidget {
+public:
+  using QListWidget::QListWidget;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int scroll = verticalScrollBar()->sizeHint().width();
+    return QSize(5 * gridSize().width() + frame + scroll, 5 * gridSize().height() + frame);
+  }
+  QSize minimumSizeHint() const override {
+    return QSize(2 * gridSize().width(), gridSize().height());
+  }
+};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
+    : QDialog(parent), tpl_(tpl), values_(values), runes_(SpreadSize(tpl), TRune{}) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(GridAccessibleFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
+
+  setWindowTitle(QStringLiteral("Руны расклада — ") + FromCp1251(tpl.name));
+  setSizeGripEnabled(true);
+
+  Grid = new TRuneGrid(*this);
+  Grid->setAccessibleName(QStringLiteral("Места расклада"));
+  Grid->setAccessibleDescription(Utf8(
+      "Стрелки выбирают место, Home и End — первое и последнее. Начало имени руны кладёт её "
+      "на выбранное место, пробел переворачивает, Delete убирает."));
+  GridArea = new TGridArea;
+  GridArea->setWidget(Grid);
+  GridArea->setAlignment(Qt::AlignCenter);
+  QPalette ground = GridArea->viewport()->palette();
+  ground.setColor(QPalette::Window, SpreadGround());
+  GridArea->viewport()->setPalette(ground);
+  GridArea->viewport()->setBackgroundRole(QPalette::Window);
+  GridArea->viewport()->setAutoFillBackground(true);
+  Grid->installEventFilter(this);
+
+  Meaning = new QLabel;
+  Meaning->setWordWrap(true);
+  Meaning->setTextFormat(Qt::PlainText);
+  Meaning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Meaning->setMinimumHeight(3 * fontMetrics().height());
+  Typed = new QLabel;
+  Typed->setTextFormat(Qt::PlainText);
+  Typed->setMinimumHeight(fontMetrics().height());
+
+  CreatePalette();
+  CreateButtons();
+
+  auto* gridLabel = new QLabel(QStringLiteral("&Места расклада:"));
+  gridLabel->setBuddy(Grid);
+  auto* paletteLabel = new QLabel(QStringLiteral("&Руны:"));
+  paletteLabel->setBuddy(Palette);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(gridLabel);
+  left->addWidget(GridArea, 1);
+  left->addWidget(Meaning);
+  left->addWidget(Typed);
+  auto* right = new QVBoxLayout;
+  right->addWidget(paletteLabel);
+  right->addWidget(Palette, 1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(left, 1);
+  top->addLayout(right, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(TurnButton);
+  buttons->addWidget(ClearButton);
+  buttons->addWidget(RandomButton);
+  buttons->addStretch(1);
+  buttons->addWidget(OkButton);
+  buttons->addWidget(CancelButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top, 1);
+  layout->addLayout(buttons);
+
+  setTabOrder(Grid, Palette);
+  setTabOrder(Palette, TurnButton);
+  setTabOrder(TurnButton, ClearButton);
+  setTabOrder(ClearButton, RandomButton);
+  setTabOrder(RandomButton, OkButton);
+  setTabOrder(OkButton, CancelButton);
+
+  Select(runes_.empty() ? -1 : 0);
+  UpdateControls();
+  FitToScreen();
+  Grid->setFocus();
+}
+
+void TRuneEntryForm::CreatePalette() {
+  Palette = new TPaletteList;
+  Palette->setAccessibleName(QStringLiteral("Руны"));
+  Palette->setViewMode(QListView::IconMode);
+  Palette->setMovement(QListView::Static);
+  Palette->setResizeMode(QListView::Adjust);
+  Palette->setWrapping(true);
+  Palette->setWordWrap(true);
+  Palette->setUniformItemSizes(true);
+  Palette->setSelectionMode(QAbstractItemView::SingleSelection);
+  Palette->setIconSize(QSize(CellWidth * 3 / 5, CellHeight * 3 / 5));
+  Palette->setGridSize(QSize(CellWidth + 12, CellHeight * 3 / 5 + 2 * fontMetrics().height() + 8));
+  const double ratio = devicePixelRatioF();
+  for (int rune = 0; rune < RuneCount; ++rune) {
+    pictures_.push_back(RunePixmap(TRune{rune, true}, ratio));
+    auto* item = new QListWidgetItem(FromCp1251(values_[static_cast<std::size_t>(rune)].name));
+    item->setData(Qt::UserRole, rune);
+    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Palette->addItem(item);
+    UpdatePaletteItem(rune);
+  }
+  Palette->setCurrentRow(0);
+  Palette->installEventFilter(this);
+  connect(Palette, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    PlaceRune(item->data(Qt::UserRole).toInt());
+  });
+}
+
+void TRuneEntryForm::CreateButtons() {
+  TurnButton = new QPushButton(QStringLiteral("П&еревернуть"));
+  ClearButton = new QPushButton(QStringLiteral("&Убрать"));
+  RandomButton = new QPushButton(QStringLiteral("&Случайно заполнить остальные"));
+  OkButton = new QPushButton(QStringLiteral("OK"));
+  CancelButton = new QPushButton(QStringLiteral("Отмена"));
+  OkButton->setDefault(true);
+  TurnButton->setToolTip(QStringLiteral("Перевернуть руну на выбранном месте (пробел)"));
+  ClearButton->setToolTip(QStringLiteral("Убрать руну с выбранного места (Delete)"));
+  RandomButton->setToolTip(
+      QStringLiteral("Разложить на пустые места руны, вытянутые программой"));
+  connect(TurnButton, &QPushButton::clicked, this, [this] { TurnSelected(); });
+  connect(ClearButton, &QPushButton::clicked, this, [this] { ClearSelected(); });
+  connect(RandomButton, &QPushButton::clicked, this, [this] { FillRest(); });
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &TRuneEntryForm::reject);
+}
+
+// As large as the grid and the palette ask for, but never beyond the screen: the grid and
+// the palette scroll instead.
+void TRuneEntryForm::FitToScreen() {
+  const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  QSize size = sizeHint();
+  if (where) size = size.boundedTo(where->availableGeometry().size() * 0.9);
+  resize(size.expandedTo(minimumSizeHint()));
+}
+
+bool TRuneEntryForm::IsFull() const { return EmptyCount() == 0; }
+
+int TRuneEntryForm::EmptyCount() const {
+  return static_cast<int>(std::count_if(runes_.begin(), runes_.end(),
+                                        [](const TRune& r) { return r.rune < 0; }));
+}
+
+void TRuneEntryForm::Select(int position) {
+  if (runes_.empty()) return;
+  selected_ = std::clamp(position, 0, static_cast<int>(runes_.size()) - 1);
+  typed_.clear();
+  ShowTyped({});
+  QRect cell;
+  if (CellRect(tpl_, selected_, cell)) {
+    GridArea->ensureVisible(cell.center().x(), cell.center().y(), CellWidth / 2 + 4,
+                            CellHeight / 2 + 4);
+  }
+  Grid->update();
+  ShowSelected();
+  UpdateControls();
+  if (Grid->hasFocus()) {
+    QAccessibleEvent focus(Grid, QAccessible::Focus);
+    focus.setChild(selected_);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+int TRuneEntryForm::PlaceOf(int rune) const {
+  for (std::size_t i = 0; i < runes_.size(); ++i) {
+    if (runes_[i].rune == rune) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TRuneEntryForm::PlaceAt(int position, TRune rune) {
+  const int before = runes_[static_cast<std::size_t>(position)].rune;
+  runes_[static_cast<std::size_t>(position)] = rune;
+  if (before >= 0 && before != rune.rune) UpdatePaletteItem(before);
+  if (rune.rune >= 0) UpdatePaletteItem(rune.rune);
+  Changed(position);
+}
+
+void TRuneEntryForm::PlaceRune(int rune) {
+  if (selected_ < 0 || rune < 0 || rune >= RuneCount) return;
+  const int from = PlaceOf(rune);
+  if (from >= 0 && from != selected_) PlaceAt(from, TRune{});
+  PlaceAt(selected_, TRune{rune, true});
+  const int next = NextEmptyAfter(selected_);
+  if (next >= 0) Select(next);
+}
+
+void TRuneEntryForm::TurnSelected() {
+  if (selected_ < 0) return;
+  TRune rune = runes_[static_cast<std::size_t>(selected_)];
+  if (rune.rune < 0) return;
+  rune.upright = !rune.upright;
+  PlaceAt(selected_, rune);
+}
+
+void TRuneEntryForm::ClearSelected() {
+  if (selected_ >= 0 && runes_[static_cast<std::size_t>(selected_)].rune >= 0) {
+    PlaceAt(selected_, TRune{});
+  }
+}
+
+void TRuneEntryForm::FillRest(const std::function<int()>& draw) {
+  const std::vector<TRune> before = runes_;
+  CastEmptySlots(runes_, draw);
+  for (std::size_t i = 0; i < runes_.size(); ++i) {
+    if (before[i].rune >= 0) continue;
+    UpdatePaletteItem(runes_[i].rune);
+    Changed(static_cast<int>(i));
+  }
+}
+
+void TRuneEntryForm::CellClicked(int position) {
+  Select(position);
+  TurnSelected();
+}
+
+int TRuneEntryForm::NextEmptyAfter(int position) const {
+  const int count = static_cast<int>(runes_.size());
+  for (int step = 1; step < count; ++step) {
+    const int at = (position + step) % count;
+    if (runes_[static_cast<std::size_t>(at)].rune < 0) return at;
+  }
+  return -1;
+}
+
+// The position nearest in the next row above (direction -1) or below (+1) that holds one,
+// the nearest column first; the position itself when there is none.
+int TRuneEntryForm::PositionAbove(int position, int direction) const {
+  const TRunePos& from = tpl_.positions[static_cast<std::size_t>(position)];
+  int best = position;
+  std::tuple<int64_t, int64_t> bestDistance{INT64_MAX, INT64_MAX};
+  for (int i = 0; i < static_cast<int>(runes_.size()); ++i) {
+    const TRunePos& to = tpl_.positions[static_cast<std::size_t>(i)];
+    const int64_t rows = (int64_t{to.row} - from.row) * direction;
+    if (rows <= 0) continue;
+    const std::tuple<int64_t, int64_t> distance{rows, std::abs(int64_t{to.col} - from.col)};
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+bool TRuneEntryForm::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  if (runes_.empty()) return false;
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const int last = static_cast<int>(runes_.size()) - 1;
+  switch (key) {
+    case Qt::Key_Left: Select(selected_ - 1); return true;
+    case Qt::Key_Right: Select(selected_ + 1); return true;
+    case Qt::Key_Up: Select(PositionAbove(selected_, -1)); return true;
+    case Qt::Key_Down: Select(PositionAbove(selected_, 1)); return true;
+    case Qt::Key_Home: Select(0); return true;
+    case Qt::Key_End: Select(last); return true;
+    case Qt::Key_Space: TurnSelected(); return true;
+    case Qt::Key_Delete: ClearSelected(); return true;
+    case Qt::Key_Backspace:
+      if (typed_.isEmpty()) {
+        ClearSelected();
+      } else {
+        typed_.chop(1);
+        TypeLetter(QString());
+      }
+      return true;
+    case Qt::Key_Escape:
+      if (typed_.isEmpty()) return false;
+      typed_.clear();
+      ShowTyped({});
+      return true;
+    default: break;
+  }
+  if (text.size() == 1 && text.front().isLetter()) {
+    TypeLetter(text);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The runes one of whose names, Russian or Latin, begins with `start` (in lower case).
+std::vector<int> RunesNamed(const QString& start, const TRuneValues& values) {
+  std::vector<int> found;
+  if (start.isEmpty()) return found;
+  for (int rune = 0; rune < RuneCount; ++rune) {
+    bool match = FromCp1251(values[static_cast<std::size_t>(rune)].name).toLower().startsWith(start);
+    for (const char* latin : LatinNames[static_cast<std::size_t>(rune)]) {
+      match = match || QString::fromLatin1(latin).startsWith(start);
+    }
+    if (match) found.push_back(rune);
+  }
+  return found;
+}
+
+}  // namespace
+
+// Letters typed on the grid gather until they begin the name of one rune only, which is then
+// laid on the selected position. A letter that begins no name with those before it starts a
+// new name.
+void TRuneEntryForm::TypeLetter(const QString& letter) {
+  QString start = typed_ + letter.toLower();
+  std::vector<int> candidates = RunesNamed(start, values_);
+  if (candidates.empty() && !letter.isEmpty()) {
+    start = letter.toLower();
+    candidates = RunesNamed(start, values_);
+  }
+  if (candidates.size() == 1) {
+    typed_.clear();
+    ShowTyped({});
+    PlaceRune(candidates.front());
+    return;
+  }
+  typed_ = candidates.empty() ? QString() : start;
+  if (candidates.empty() && !letter.isEmpty()) QApplication::beep();
+  ShowTyped(candidates);
+}
+
+void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
+  if (typed_.isEmpty() || candidates.empty()) {
+    Typed->clear();
+    return;
+  }
+  QStringList names;
+  for (int rune : candidates) names << FromCp1251(values_[static_cast<std::size_t>(rune)].name);
+  Typed->setText(QStringLiteral("Набрано «%1»: %2").arg(typed_, names.join(QStringLiteral(", "))));
+}
+
+QString TRuneEntryForm::PositionTitle(int position) const {
+  const QString meaning = FromCp1251(MeaningAt(tpl_, position));
+  const auto colon = meaning.indexOf(u':');
+  return (colon < 0 ? meaning : meaning.left(colon)).trimmed();
+}
+
+QString TRuneEntryForm::CellText(int position) const {
+  const QString title = PositionTitle(position);
+  QString text = QStringLiteral("Место %1").arg(position + 1);
+  if (!title.isEmpty()) text += QStringLiteral(": ") + title;
+  const TRune& rune = runes_[static_cast<std::size_t>(position)];
+  return text + QStringLiteral(" — ") +
+         (rune.rune < 0 ? QStringLiteral("пусто") : RuneText(rune, values_));
+}
+
+QString TRuneEntryForm::PaletteText(int rune) const {
+  const QString name = FromCp1251(values_[static_cast<std::size_t>(rune)].name);
+  const int at = PlaceOf(rune);
+  if (at < 0) return name;
+  return QStringLiteral("%1 — на месте %2, %3")
+      .arg(name)
+      .arg(at + 1)
+      .arg(runes_[static_cast<std::size_t>(at)].upright ? QStringLiteral("прямая")
+                                                         : QStringLiteral("перевёрнутая"));
+}
+
+namespace {
+
+const char* const LookAlikeNote =
+    "Эта руна выглядит одинаково прямой и перевёрнутой: как она лежит, видно по стрелке в углу "
+    "и по подписи.";
+
+}  // namespace
+
+// The palette's picture of a rune lying on some position is dimmed and carries the
+// position's number.
+void TRuneEntryForm::UpdatePaletteItem(int rune) {
+  QListWidgetItem* item = Palette->item(rune);
+  if (!item) return;
+  const int at = PlaceOf(rune);
+  QPixmap picture = pictures_[static_cast<std::size_t>(rune)];
+  if (at >= 0) {
+    QPainter painter(&picture);
+    const QRect whole(0, 0, CellWidth, CellHeight);
+    painter.fillRect(whole, QColor(0, 0, 0, 120));
+    painter.setPen(Qt::white);
+    DrawNumber(painter, whole, at + 1, 40);
+  }
+  item->setIcon(QIcon(picture));
+  const QString text = PaletteText(rune);
+  item->setData(Qt::AccessibleTextRole, text);
+  QString tip = text;
+  if (LooksAlikeReversed(rune)) tip += QStringLiteral("\n") + Utf8(LookAlikeNote);
+  item->setToolTip(tip);
+  QFont font = Palette->font();
+  font.setItalic(at >= 0);
+  item->setFont(font);
+}
+
+void TRuneEntryForm::Changed(int position) {
+  Grid->update();
+  if (position == selected_) ShowSelected();
+  UpdateControls();
+  QAccessibleEvent named(Grid, QAccessible::NameChanged);
+  named.setChild(position);
+  QAccessible::updateAccessibility(&named);
+  emit RuneChanged(position);
+}
+
+void TRuneEntryForm::ShowSelected() {
+  if (selected_ < 0) {
+    Meaning->clear();
+    return;
+  }
+  const TRune& rune = runes_[static_cast<std::size_t>(selected_)];
+  QString text = QStringLiteral("Место %1 из %2. %3\n")
+                     .arg(selected_ + 1)
+                     .arg(runes_.size())
+                     .arg(FromCp1251(MeaningAt(tpl_, selected_)));
+  text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, values_) + u'.';
+  Meaning->setText(text);
+}
+
+void TRuneEntryForm::UpdateControls() {
+  const bool holds = selected_ >= 0 && runes_[static_cast<std::size_t>(selected_)].rune >= 0;
+  TurnButton->setEnabled(holds);
+  ClearButton->setEnabled(holds);
+  RandomButton->setEnabled(EmptyCount() > 0);
+  OkButton->setEnabled(IsFull());
+}
+
+void TRuneEntryForm::reject() {
+  if (EmptyCount() < static_cast<int>(runes_.size())) {
+    QMessageBox ask(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Прервать ввод? Разложенные руны не сохранятся."),
+                    QMessageBox::NoButton, this);
+    QPushButton* stop = ask.addButton(QStringLiteral("Прервать"), QMessageBox::AcceptRole);
+    QPushButton* stay = ask.addButton(QStringLiteral("Продолжить ввод"), QMessageBox::RejectRole);
+    ask.setDefaultButton(stay);
+    ask.setEscapeButton(stay);
+    ask.exec();
+    if (ask.clickedButton() != stop) return;
+  }
+  QDialog::reject();
+}
+
+bool TRuneEntryForm::eventFilter(QObject* watched, QEvent* event) {
+  // Space lays the palette's current rune, as a click on it does.
+  if (watched == Palette && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    if (QListWidgetItem* item = Palette->currentItem()) PlaceRune(item->data(Qt::UserRole).toInt());
+    return true;
+  }
+  // The tooltip of a cell: what lies there, the position's meaning in full, and for a rune that
+  // looks the same both ways, that it does.
+  if (watched == Grid && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int position = static_cast<TRuneGrid*>(Grid)->PositionAt(help->pos());
+    QRect cell;
+    if (position < 0 || !CellRect(tpl_, position, cell)) {
+      QToolTip::hideText();
+      return true;
+    }
+    QString tip = CellText(position) + u'\n' + FromCp1251(MeaningAt(tpl_, position));
+    const int rune = runes_[static_cast<std::size_t>(position)].rune;
+    if (rune >= 0 && LooksAlikeReversed(rune)) tip += u'\n' + Utf8(LookAlikeNote);
+    QToolTip::showText(help->globalPos(), tip, Grid, cell);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}

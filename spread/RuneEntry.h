@@ -1,0 +1,109 @@
+// The dialog in which the reader lays out the runes they cast by hand: the spread's grid, a
+// palette of the 25 runes, and the keys and buttons that place, move, turn and empty them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include "knowledge/Templates.h"
+#include "knowledge/Values.h"
+#include "spread/RuneDesk.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollArea;
+
+class TRuneEntryForm : public QDialog {
+  Q_OBJECT
+
+public:
+  // `tpl` and `values` must outlive the dialog. Every position starts empty, the first one
+  // selected.
+  explicit TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values = RuneValues,
+                          QWidget* parent = nullptr);
+
+  // One slot per position of the spread (at most 25), rune -1 where none lies yet.
+  const std::vector<TRune>& Runes() const { return runes_; }
+  bool IsFull() const;
+  int EmptyCount() const;
+
+  // The selected position, or -1 for a spread without positions.
+  int Selected() const { return selected_; }
+  void Select(int position);
+
+  // Lays `rune` upright on the selected position and selects the next empty one; a rune
+  // lying elsewhere moves here, leaving its old position empty.
+  void PlaceRune(int rune);
+  // Turns the rune on the selected position over; nothing when it is empty.
+  void TurnSelected();
+  // Takes the rune off the selected position.
+  void ClearSelected();
+  // Fills every empty position as a cast would, the runes already laid left where they are.
+  void FillRest(const std::function<int()>& draw = StdRandDraw);
+
+  // The short title of a position (its meaning up to the first colon) and the accessible
+  // name of its cell: «Место 3: Что мешает — пусто».
+  QString PositionTitle(int position) const;
+  QString CellText(int position) const;
+  // The accessible name of a palette rune: «Феху», or «Феху — на месте 3, прямая».
+  QString PaletteText(int rune) const;
+
+  const TRuneDeskTpl& Template() const { return tpl_; }
+  const TRuneValues& Values() const { return values_; }
+
+  // A position's cell is clicked: it is selected, and a rune lying there turns over.
+  void CellClicked(int position);
+  // A key pressed on the grid; false when the grid has no use for it.
+  bool GridKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+  QScrollArea* GridArea = nullptr;
+  QWidget* Grid = nullptr;  // the spread's cells, painted; one stop of the Tab key
+  QLabel* Meaning = nullptr;
+  QLabel* Typed = nullptr;
+  QListWidget* Palette = nullptr;
+  QPushButton* TurnButton = nullptr;
+  QPushButton* ClearButton = nullptr;
+  QPushButton* RandomButton = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+signals:
+  // The rune on `position` was laid, turned or taken off: the cell's accessible name has
+  // changed, and assistive technology has been told.
+  void RuneChanged(int position);
+
+public slots:
+  // Esc, «Отмена» and the close box: asks first when any rune has been laid.
+  void reject() override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CreatePalette();
+  void CreateButtons();
+  void FitToScreen();
+  void PlaceAt(int position, TRune rune);
+  void Changed(int position);
+  void UpdatePaletteItem(int rune);
+  void UpdateControls();
+  void ShowSelected();
+  void TypeLetter(const QString& letter);
+  void ShowTyped(const std::vector<int>& candidates);
+  int NextEmptyAfter(int position) const;
+  int PositionAbove(int position, int direction) const;
+  int PlaceOf(int rune) const;
+
+  const TRuneDeskTpl& tpl_;
+  const TRuneValues& values_;
+  std::vector<TRune> runes_;
+  int selected_ = -1;
+  std::vector<QPixmap> pictures_;  // the palette's upright pictures, by rune number
+  QString typed_;  // the start of a rune's name typed on the grid, not yet telling one rune
+};
