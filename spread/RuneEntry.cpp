@@ -27,7 +27,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Application.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "interpret/RtfText.h"
 #include "platform/Bitmaps.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 
 QColor SpreadGround() { return QColor(0, 128, 0); }
 

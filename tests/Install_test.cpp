@@ -69,9 +69,9 @@ TEST_F(InstallTest, PlacesTheProgramDataDesktopEntryAndIcons) {
   EXPECT_EQ(Slurp(prefix_ / "share/velanta/Velanta.chm"),
             Slurp(fs::path(VELANTA_SOURCE_DIR) / "resources/Velanta.chm"));
 
-  const std::string desktop = Slurp(prefix_ / "share/applications/velanta.desktop");
-  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Веланта\n",
-                           "\nIcon=velanta\n", "\nExec=velanta\n", "\nCategories="})
+  const std::string desktop = Slurp(prefix_ / "share/applications/org.example.velanta.desktop");
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName[ru]=Веланта\n",
+                           "\nIcon=velanta\n", "\nExec=velanta %F\n", "\nCategories="})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
   EXPECT_NE(desktop.find("\nComment="), std::string::npos);
 
