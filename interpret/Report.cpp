@@ -26,8 +26,23 @@ std::string MeaningAt(const TRuneDeskTpl& tpl, std::size_t index) {
   return index < tpl.meanings.size() ? tpl.meanings[index] : std::string();
 }
 
-[[noreturn]] void Fail(const std::string& fileName, const std::string& reason) {
-  throw std::runtime_error("Не удалось сохранить отчёт в файл «" + fileName + "»: " + reason);
+// The path as UTF-8, for the message.
+std::string ForMessage(const fs::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& reason) {
+  throw std::runtime_error("Не удалось сохранить отчёт в файл «" + ForMessage(file) + "»: " + reason);
+}
+
+// Opens a new file for writing; fails when the name is taken.
+std::FILE* CreateNew(const fs::path& file) {
+#ifdef _WIN32
+  return _wfopen(file.c_str(), L"wbx");
+#else
+  return std::fopen(file.c_str(), "wbx");
+#endif
 }
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
@@ -47,10 +62,11 @@ std::string WithCrLf(const std::string& text) {
 fs::path CreateTemporary(const fs::path& target, std::FILE*& file) {
   const fs::path folder = target.parent_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = ".";
-    name.append(target.filename().string()).append(".velanta-").append(std::to_string(attempt)).append(".tmp");
+    fs::path name = ".";
+    name += target.filename();
+    name += ".velanta-" + std::to_string(attempt) + ".tmp";
     const fs::path candidate = folder / name;
-    file = std::fopen(candidate.string().c_str(), "wbx");
+    file = CreateNew(candidate);
     if (file) return candidate;
     if (errno != EEXIST) break;
   }
@@ -73,13 +89,22 @@ std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRu
 
 void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,
                 const TRuneValues& values) {
-  if (fileName.empty()) Fail(fileName, "не указано имя файла");
+  SaveReport(desk, fs::path(fileName), tpl, values);
+}
+
+void SaveReport(const TRuneDesk& desk, const char* fileName, const TRuneDeskTpl& tpl,
+                const TRuneValues& values) {
+  SaveReport(desk, fs::path(fileName), tpl, values);
+}
+
+void SaveReport(const TRuneDesk& desk, const fs::path& target, const TRuneDeskTpl& tpl,
+                const TRuneValues& values) {
+  if (target.empty()) Fail(target, "не указано имя файла");
   const std::string bytes = WithCrLf(ReportText(desk, tpl, values));
-  const fs::path target(fileName);
 
   std::FILE* file = nullptr;
   const fs::path temporary = CreateTemporary(target, file);
-  if (!file) Fail(fileName, SystemReason(errno));
+  if (!file) Fail(target, SystemReason(errno));
 
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int writeError = errno;
@@ -90,8 +115,8 @@ void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneD
   if (!written || !closed || moveError) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    if (!written) Fail(fileName, SystemReason(writeError));
-    if (!closed) Fail(fileName, SystemReason(closeError));
-    Fail(fileName, moveError.message());
+    if (!written) Fail(target, SystemReason(writeError));
+    if (!closed) Fail(target, SystemReason(closeError));
+    Fail(target, moveError.message());
   }
 }

@@ -22,11 +22,19 @@ void AddPositions(const std::string& line, int32_t row, TRuneDeskTpl& tpl, TTemp
 
 }  // namespace
 
-void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace) {
+void LoadTemplates(const std::filesystem::path& file, TRuneDeskTpls& into, TTemplatesTrace* trace) {
   std::string content;
-  const bool opened = ReadTextFile(fileName, content);
+  const bool opened = ReadTextFile(file, content);
   if (trace) trace->opened = opened;
   if (opened) ReadTemplates(content, into, trace);
+}
+
+void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace) {
+  LoadTemplates(std::filesystem::path(fileName), into, trace);
+}
+
+void LoadTemplates(const char* fileName, TRuneDeskTpls& into, TTemplatesTrace* trace) {
+  LoadTemplates(std::filesystem::path(fileName), into, trace);
 }
 
 void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrace* trace) {

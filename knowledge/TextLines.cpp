@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-bool ReadTextFile(const std::string& fileName, std::string& content) {
+bool ReadTextFile(const std::filesystem::path& fileName, std::string& content) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

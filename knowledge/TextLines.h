@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 // Reads the whole file into `content` with the text-mode rules applied: a carriage return
 // that ends a line (before a line feed, or as the file's last byte) is dropped, and a Ctrl-Z
 // byte ends the file. Returns false when the file cannot be opened or read.
-bool ReadTextFile(const std::string& fileName, std::string& content);
+bool ReadTextFile(const std::filesystem::path& fileName, std::string& content);
 
 // The same rules applied to bytes already in memory.
 std::string TextModeContent(std::string_view raw);
