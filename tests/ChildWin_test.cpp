@@ -229,6 +229,22 @@ TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
   EXPECT_NE(offeredByOther, QStringList{file});
 }
 
+// The name the user chose reaches the file system whole, whatever its script.
+TEST_F(ChildFixture, SavesUnderACyrillicNameWithSpaces) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.Path() / std::filesystem::path(u8"Мои расклады");
+  std::filesystem::create_directory(folder);
+  const QString file = QString::fromStdString(dir.Path().string()) +
+                       QStringLiteral("/Мои расклады/Три норны.rtf");
+  TMDIChild* child = Open(threeNorns);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  child->SaveInterpretation();
+  EXPECT_FALSE(ReadBytes((folder / std::filesystem::path(u8"Три норны.rtf")).string()).empty());
+}
+
 TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
   TInterpretForm form;
   TSpreadHooks hooks;
