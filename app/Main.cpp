@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "help/Htmlhelp.h"
 #include "app/about.h"
+#include "help/Htmlhelp.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
 #include "platform/Actions.h"
@@ -31,8 +32,6 @@
 #include "platform/Mdi.h"
 #include "platform/QtText.h"
 #include "spread/ChildWin.h"
-
-TMainForm* MainForm = nullptr;
 
 namespace {
 
@@ -44,12 +43,12 @@ constexpr int NoImage = -1;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString FileForUser(const std::string& fileName) {
-  return QDir::toNativeSeparators(QFileInfo(QFile::decodeName(fileName.c_str())).absoluteFilePath());
+QString FileForUser(const std::filesystem::path& file) {
+  return QDir::toNativeSeparators(QFileInfo(FromPath(file)).absoluteFilePath());
 }
 
 // "<file>, строка <n>: <reason>"; without the line when the file could not be opened.
-std::string ValuesErrorDetail(const std::string& fileName, const TValuesError& error) {
+std::string ValuesErrorDetail(const std::filesystem::path& fileName, const TValuesError& error) {
   QString where = FileForUser(fileName);
   if (error.line > 0) where += QStringLiteral(", строка %1").arg(error.line);
   return (where + QStringLiteral(": ") + QString::fromStdString(error.reason)).toStdString();
@@ -82,18 +81,34 @@ void ShowStartFailure(const TStartError& error) {
 
 }  // namespace
 
+// Where a row's action stands in the main menu; the rows of one menu stand in table order.
+// The "Окно" menu lists its rows before the open windows, "Новый" after the templates.
+enum class TMainForm::TMenuPlace : unsigned char { None, Runes, New, Window, Help };
+
+// One row of the action table: everything about one command in one place.
 struct TMainForm::TActionRow {
-  QAction* TMainForm::*action;
-  const char* caption;
-  const char* hint;
-  int shortcut;
-  int image;
-  void (TMainForm::*execute)();
-  bool (TMainForm::*update)() const;
+  QAction* TMainForm::*action;  // the member that keeps the action; null for a separator
+  const char* caption;          // "-" makes the row a separator of its menu
+  const char* hint;             // tool tip and status tip
+  int shortcut;                 // a key combination, or 0
+  int image;                    // an index into Buttons, or NoImage
+  TMenuPlace menu;
+  void (TMainForm::*execute)();        // null: choosing the item runs nothing
+  bool (TMainForm::*update)() const;   // whether the action may run now
+  unsigned flags = 0;                  // RowFlag bits
+  QMenu* TMainForm::*submenu = nullptr;  // set: the action is this submenu's own item
 };
 
-TMainForm::TMainForm(const TKnowledgeFiles& files, TRuneDeskTpls& tpls, TRuneValues& values)
-    : tpls_(tpls), values_(values) {
+namespace {
+
+enum RowFlag : unsigned {
+  Checkable = 1,      // the item carries a check mark that choosing it toggles
+  NoMenuIcon = 2,     // the image shows on the tool bar only
+};
+
+}  // namespace
+
+TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   setWindowTitle(Text(Title));
   setWindowState(Qt::WindowMaximized);
   MdiArea = new QMdiArea(this);
@@ -101,11 +116,12 @@ TMainForm::TMainForm(const TKnowledgeFiles& files, TRuneDeskTpls& tpls, TRuneVal
   setCentralWidget(MdiArea);
 
   CreateImageList();
-  CreateActions();
   CreateMenus();
+  CreateActions();
   CreateToolBar();
-  LoadKnowledge(files);
-  FillNewMenu();
+  UpdateWindowMenu();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  ReloadKnowledge();
 }
 
 TMainForm::~TMainForm() = default;
@@ -117,73 +133,99 @@ void TMainForm::CreateImageList() {
   }
 }
 
+void TMainForm::CreateMenus() {
+  File1 = menuBar()->addMenu(Text("Руны"));
+  Window1 = menuBar()->addMenu(Text("Окно"));
+  connect(Window1, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);
+  Help1 = menuBar()->addMenu(Text("Справка"));
+}
+
+QMenu* TMainForm::MenuAt(TMenuPlace place) const {
+  switch (place) {
+    case TMenuPlace::Runes: return File1;
+    case TMenuPlace::New: return New2;
+    case TMenuPlace::Window: return Window1;
+    case TMenuPlace::Help: return Help1;
+    case TMenuPlace::None: break;
+  }
+  return nullptr;
+}
+
+// Every command of the window. A new command is one row here and its handler; its place on the
+// tool bar, if any, is one entry in CreateToolBar.
 void TMainForm::CreateActions() {
+  const int ctrlN = QKeyCombination(Qt::ControlModifier, Qt::Key_N).toCombined();
   const int ctrlO = QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined();
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
   using M = TMainForm;
+  using P = TMenuPlace;
   const TActionRow rows[] = {
-      {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, &M::FileOpen1Execute, &M::Always},
-      {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, NoImage, &M::FileClose1Execute,
-       &M::ActiveChildUpdate},
-      {&M::FileSave1, "Сохранить", "Сохранить интерпретацию", ctrlS, 8, &M::FileSave1Execute,
-       &M::FileSave1Update},
-      {&M::FileSaveAsItem, "Save &As...", "", 0, NoImage, &M::FileSave1Execute,
-       &M::FileSave1Update},
-      {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, &M::FileExit1Execute,
+      {&M::New2Item, "Новый", "Разложить руны", ctrlN, 6, P::Runes, &M::New2Click, &M::Always, 0,
+       &M::New2},
+      {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
-      {&M::WindowCascade1, "Окна каскадом", "Окна каскадом", 0, 17, &M::WindowCascade1Execute,
-       &M::ChildrenUpdate},
-      {&M::WindowTileHorizontal1, "Окна рядом", "Окна рядом", 0, 15,
+      {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
+       &M::ActiveChildUpdate, NoMenuIcon},
+      {&M::FileSave1, "Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
+       &M::FileSave1Execute, &M::ActiveChildUpdate},
+      {&M::FileSaveAsItem, "Save &As...", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
+       &M::ActiveChildUpdate},
+      {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
+       &M::Always},
+      {&M::WindowCascade1, "Окна каскадом", "Окна каскадом", 0, 17, P::Window,
+       &M::WindowCascade1Execute, &M::ChildrenUpdate},
+      {&M::WindowTileHorizontal1, "Окна рядом", "Окна рядом", 0, 15, P::Window,
        &M::WindowTileHorizontal1Execute, &M::ChildrenUpdate},
-      {&M::WindowTileItem2, "Окна по вертикали", "", 0, 16, &M::WindowTileVertical1Execute,
-       &M::ChildrenUpdate},
-      {&M::WindowMinimizeAll1, "Свернуть всё", "Свернуть всё", 0, NoImage,
+      {&M::WindowTileItem2, "Окна по вертикали", "", 0, 16, P::Window,
+       &M::WindowTileVertical1Execute, &M::ChildrenUpdate},
+      {&M::WindowMinimizeAll1, "Свернуть всё", "Свернуть всё", 0, NoImage, P::Window,
        &M::WindowMinimizeAll1Execute, &M::ChildrenUpdate},
-      {&M::WindowArrangeAll1, "Упорядочить всё", "Упорядочить всё", 0, NoImage,
+      {&M::WindowArrangeAll1, "Упорядочить всё", "Упорядочить всё", 0, NoImage, P::Window,
        &M::WindowArrangeAll1Execute, &M::ChildrenUpdate},
-      {&M::HelpAbout1, "О программе", "О программе", 0, 19, &M::HelpAbout1Execute, &M::Always},
-      {&M::Interpret1, "Интерпретация", "Показать интерпретацию", f9, 12, &M::Interpret1Execute,
-       &M::Interpret1Update},
-      {&M::HelpContents1, "Справка", "Справка", 0, 20, &M::HelpContents1Execute, &M::Always},
+      {&M::HelpAbout1, "О программе", "О программе", 0, 19, P::Help, &M::HelpAbout1Execute,
+       &M::Always},
+      {&M::Interpret1, "Интерпретация", "Показать интерпретацию", f9, 12, P::None,
+       &M::Interpret1Execute, &M::ActiveChildUpdate},
+      {&M::HelpContents1, "Справка", "Справка", 0, 20, P::None, &M::HelpContents1Execute,
+       &M::Always},
   };
   ActionList1 = new TActionList(this);
-  for (const TActionRow& row : rows) {
-    auto* action = new QAction(Text(row.caption), this);
-    action->setToolTip(Text(row.hint));
-    action->setStatusTip(Text(row.hint));
-    if (row.shortcut != 0) action->setShortcut(QKeySequence(row.shortcut));
-    if (row.image != NoImage) action->setIcon(Buttons[row.image]);
-    addAction(action);  // the shortcuts work also for actions that no menu item carries
-    this->*row.action = action;
-    ActionList1->Add(action, [this, execute = row.execute] { (this->*execute)(); },
-                     [this, update = row.update] { return (this->*update)(); });
+  for (const TActionRow& row : rows) AddAction(row);
+}
+
+void TMainForm::AddAction(const TActionRow& row) {
+  QMenu* menu = MenuAt(row.menu);
+  QAction* action = nullptr;
+  if (row.submenu) {
+    QMenu* submenu = new QMenu(Text(row.caption), this);
+    this->*row.submenu = submenu;
+    action = submenu->menuAction();
+  } else {
+    action = new QAction(Text(row.caption), this);
+    action->setSeparator(std::string_view(row.caption) == "-");
   }
+  if (row.action) this->*row.action = action;
+  if (row.menu == TMenuPlace::Window) windowCommands_.push_back(action);
+  else if (row.menu == TMenuPlace::New) newCommands_.push_back(action);
+  else if (menu) menu->addAction(action);
+  if (action->isSeparator()) return;
+
+  action->setToolTip(Text(row.hint));
+  action->setStatusTip(Text(row.hint));
+  if (row.shortcut != 0) action->setShortcut(QKeySequence(row.shortcut));
+  if (row.image != NoImage) action->setIcon(Buttons[static_cast<std::size_t>(row.image)]);
+  action->setIconVisibleInMenu(!(row.flags & NoMenuIcon));
+  action->setCheckable(row.flags & Checkable);
+  addAction(action);  // the shortcuts work also for actions that no menu item carries
+  const auto execute = row.execute;
+  ActionList1->Add(action, [this, execute] { if (execute) (this->*execute)(); },
+                   [this, update = row.update] { return (this->*update)(); });
 }
 
-void TMainForm::CreateMenus() {
-  File1 = menuBar()->addMenu(Text("Руны"));
-  New2 = File1->addMenu(Buttons[6], Text("Новый"));
-  QAction* newItem = New2->menuAction();
-  newItem->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_N)));
-  newItem->setToolTip(Text("Разложить руны"));
-  newItem->setStatusTip(Text("Разложить руны"));
-  connect(newItem, &QAction::triggered, this, &TMainForm::New2Click);
-  File1->addAction(FileOpen1);
-  File1->addAction(FileClose1);
-  File1->addAction(FileSave1);
-  File1->addAction(FileSaveAsItem);
-  File1->addSeparator();
-  File1->addAction(FileExit1);
-
-  Window1 = menuBar()->addMenu(Text("Окно"));
-  connect(Window1, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);
-  UpdateWindowMenu();
-
-  Help1 = menuBar()->addMenu(Text("Справка"));
-  Help1->addAction(HelpAbout1);
-}
-
+// The tool bar, left to right; a null entry is a separator. An action with a submenu becomes a
+// drop-down button whose face runs the action and whose arrow drops the submenu down.
 void TMainForm::CreateToolBar() {
   ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
   ToolBar2->setMovable(false);
@@ -192,56 +234,65 @@ void TMainForm::CreateToolBar() {
   ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
   ToolBar2->toggleViewAction()->setVisible(false);
 
-  ToolButton9 = new QToolButton(ToolBar2);
-  ToolButton9->setDefaultAction(New2->menuAction());
-  ToolButton9->setPopupMode(QToolButton::MenuButtonPopup);
-  ToolBar2->addWidget(ToolButton9);
-  // The close button shows image 5; the menu item of the same command shows none.
-  FileClose1->setIcon(Buttons[5]);
-  FileClose1->setIconVisibleInMenu(false);
-  ToolBar2->addAction(FileClose1);
-  ToolBar2->addAction(FileSave1);
-  ToolBar2->addSeparator();
-  ToolBar2->addAction(Interpret1);
-  ToolBar2->addSeparator();
-  ToolBar2->addAction(WindowCascade1);
-  ToolBar2->addAction(WindowTileHorizontal1);
-  ToolBar2->addSeparator();
-  ToolBar2->addAction(HelpAbout1);
-  ToolBar2->addAction(HelpContents1);
-}
-
-void TMainForm::LoadKnowledge(const TKnowledgeFiles& files) {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  TReadError templatesError;
-  LoadTemplates(files.templates, tpls_, nullptr, &templatesError);
-  WarnOfTemplates(templatesError);
-  TValuesError error;
-  if (!LoadValues(files.values, values_, &error)) {
-    throw TStartError(ValuesFailure, ValuesErrorDetail(files.values, error));
+  using M = TMainForm;
+  QAction* M::*const buttons[] = {
+      &M::New2Item, &M::FileClose1, &M::FileSave1, nullptr, &M::Interpret1, nullptr,
+      &M::WindowCascade1, &M::WindowTileHorizontal1, nullptr, &M::HelpAbout1, &M::HelpContents1,
+  };
+  for (QAction* M::*member : buttons) {
+    if (!member) {
+      ToolBar2->addSeparator();
+      continue;
+    }
+    QAction* action = this->*member;
+    if (!action->menu()) {
+      ToolBar2->addAction(action);
+      continue;
+    }
+    auto* button = new QToolButton(ToolBar2);
+    button->setDefaultAction(action);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar2->addWidget(button);
+    if (action == New2Item) ToolButton9 = button;
   }
 }
 
+void TMainForm::ReloadKnowledge() {
+  TValuesError error;
+  TReadError templatesError;
+  TKnowledgePtr knowledge = LoadKnowledge(files_, &error, &templatesError);
+  WarnOfTemplates(templatesError);
+  if (!knowledge) throw TStartError(ValuesFailure, ValuesErrorDetail(files_.values, error));
+  SetKnowledge(std::move(knowledge));
+}
+
+void TMainForm::SetKnowledge(TKnowledgePtr knowledge) {
+  knowledge_ = std::move(knowledge);
+  FillNewMenu();
+}
+
+// One entry per template, in file order, its caption the name as loaded: an "&" marks the
+// accelerator and a name "-" makes a separator.
 void TMainForm::FillNewMenu() {
-  for (std::size_t i = 0; i < tpls_.items.size(); ++i) {
-    const QString caption = FromCp1251(tpls_.items[i].name);
+  New2->clear();  // the entries of the knowledge before, if any
+  const std::vector<TRuneDeskTpl>& items = knowledge_->templates.items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const QString caption = FromCp1251(items[i].name);
     QAction* entry = New2->addAction(caption);
     entry->setData(static_cast<int>(i));
     entry->setSeparator(caption == QStringLiteral("-"));
-    connect(entry, &QAction::triggered, this,
-            [this, entry] { RunGuarded([this, entry] { NewSpreadClick(entry); }); });
+    if (!entry->isSeparator()) {
+      ActionList1->Add(entry, [this, i] { NewSpreadClick(i); }, [] { return true; });
+    }
   }
+  New2->addActions(QList<QAction*>(newCommands_.begin(), newCommands_.end()));
 }
 
 // Rebuilt each time the menu opens: the commands, then the open spread windows, the active
 // one checked.
 void TMainForm::UpdateWindowMenu() {
   Window1->clear();
-  Window1->addAction(WindowCascade1);
-  Window1->addAction(WindowTileHorizontal1);
-  Window1->addAction(WindowTileItem2);
-  Window1->addAction(WindowMinimizeAll1);
-  Window1->addAction(WindowArrangeAll1);
+  Window1->addActions(QList<QAction*>(windowCommands_.begin(), windowCommands_.end()));
   const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
   if (!windows.isEmpty()) Window1->addSeparator();
   QMdiSubWindow* active = MdiArea->currentSubWindow();
@@ -260,9 +311,19 @@ TMDIChild* TMainForm::ActiveChild() const {
   return qobject_cast<TMDIChild*>(MdiArea->currentSubWindow());
 }
 
-void TMainForm::NewSpreadClick(QAction* sender) {
-  const auto index = static_cast<std::size_t>(sender->data().toInt());
-  AddChild(*MdiArea, new TMDIChild(tpls_.items[index], values_));
+TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
+  TSpreadHooks hooks;
+  hooks.interpret = [this](TMDIChild& child, int first) {
+    InterpretDialog()->ShowInterpretation(child.desk, child.tpl, child.Values(), first);
+  };
+  auto* child = new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  AddChild(*MdiArea, child);
+  return child;
+}
+
+void TMainForm::NewSpreadClick(std::size_t index) {
+  const TRuneDeskTpl& tpl = knowledge_->templates.items[index];
+  OpenSpread(tpl, TRuneDesk(tpl), FromCp1251(tpl.name));
 }
 
 // Ctrl+N and the face of the "Новый" tool button drop down the list of templates.
@@ -275,6 +336,16 @@ QFileDialog* TMainForm::OpenDialog() {
   // All files: Qt's pattern for every file is "*"; its "*.*" would hide names without a dot.
   openDialog_->setNameFilter(QStringLiteral("All files (*)"));
   return openDialog_;
+}
+
+TInterpretForm* TMainForm::InterpretDialog() {
+  if (!interpretDialog_) interpretDialog_ = new TInterpretForm(this);
+  return interpretDialog_;
+}
+
+TAboutBox* TMainForm::AboutDialog() {
+  if (!aboutDialog_) aboutDialog_ = new TAboutBox(this);
+  return aboutDialog_;
 }
 
 // The chosen file is shown read-only: a saved report can be read again in the program.
@@ -301,7 +372,7 @@ void TMainForm::WindowMinimizeAll1Execute() { MinimizeAll(*MdiArea); }
 
 void TMainForm::WindowArrangeAll1Execute() { ArrangeIcons(*MdiArea); }
 
-void TMainForm::HelpAbout1Execute() { AboutBox->exec(); }
+void TMainForm::HelpAbout1Execute() { AboutDialog()->exec(); }
 
 void TMainForm::Interpret1Execute() { ActiveChild()->OpenInterpretation(); }
 
@@ -309,10 +380,7 @@ void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC,
 
 bool TMainForm::Always() const { return true; }
 
-bool TMainForm::FileSave1Update() const { return HasActiveChild(*MdiArea); }
-
-bool TMainForm::Interpret1Update() const { return HasActiveChild(*MdiArea); }
-
+// The rule of Close, Save and Interpretation alike.
 bool TMainForm::ActiveChildUpdate() const { return HasActiveChild(*MdiArea); }
 
 bool TMainForm::ChildrenUpdate() const { return HasChildren(*MdiArea); }
@@ -328,10 +396,9 @@ void SetUpApplication(QApplication& app) {
   InstallQtTranslations(app);
 }
 
-std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files, TRuneDeskTpls& tpls,
-                                          TRuneValues& values) {
+std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {
   try {
-    return std::make_unique<TMainForm>(files, tpls, values);
+    return std::make_unique<TMainForm>(files);
   } catch (const TStartError& error) {
     ShowStartFailure(error);
     return nullptr;
@@ -341,15 +408,7 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files, TRuneDes
 int RunProgram(const TKnowledgeFiles& files) {
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
-  MainForm = mainForm.get();
-  TAboutBox aboutBox(mainForm.get());
-  AboutBox = &aboutBox;
-  TInterpretForm interpretForm(mainForm.get());
-  InterpretForm = &interpretForm;
   mainForm->show();
   QApplication::exec();
-  InterpretForm = nullptr;
-  AboutBox = nullptr;
-  MainForm = nullptr;
   return 0;
 }

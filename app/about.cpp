@@ -17,8 +17,6 @@
 #include "platform/Bitmaps.h"
 #include "platform/Dialogs.h"
 
-TAboutBox* AboutBox = nullptr;
-
 namespace {
 
 constexpr int IconPicture = 24;  // the program's picture is that of rune picture 24

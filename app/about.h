@@ -36,6 +36,3 @@ private:
   void Label1Click();
   void Label2Click();
 };
-
-// The one About box while the program runs.
-extern TAboutBox* AboutBox;

@@ -1,11 +1,14 @@
 #include "interpret/Report.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
 
 #include "files/SafeSave.h"
 #include "interpret/Engine.h"
 #include "interpret/RtfText.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,5 +49,15 @@ std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRu
 
 void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,
                 const TRuneValues& values) {
-  SaveFileSafely(fileName, WithCrLf(ReportText(desk, tpl, values)), "отчёт");
+  SaveReport(desk, fs::path(fileName), tpl, values);
+}
+
+void SaveReport(const TRuneDesk& desk, const char* fileName, const TRuneDeskTpl& tpl,
+                const TRuneValues& values) {
+  SaveReport(desk, fs::path(fileName), tpl, values);
+}
+
+void SaveReport(const TRuneDesk& desk, const fs::path& target, const TRuneDeskTpl& tpl,
+                const TRuneValues& values) {
+  SaveFileSafely(target, WithCrLf(ReportText(desk, tpl, values)), "отчёт");
 }

@@ -1,6 +1,7 @@
 // The spread report: the whole interpretation of a spread as one RTF document.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "knowledge/Templates.h"
@@ -9,7 +10,12 @@
 
 // Writes the report to `fileName` with SaveFileSafely: a failed save leaves an existing file
 // whole. Throws std::runtime_error with a Russian (UTF-8) message naming the file and the reason.
+// The 8-bit name is the system's own encoding of it; the program passes paths.
 void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,
+                const TRuneValues& values = RuneValues);
+void SaveReport(const TRuneDesk& desk, const std::filesystem::path& file, const TRuneDeskTpl& tpl,
+                const TRuneValues& values = RuneValues);
+void SaveReport(const TRuneDesk& desk, const char* fileName, const TRuneDeskTpl& tpl,
                 const TRuneValues& values = RuneValues);
 
 // The report's bytes, with "\n" line ends (SaveReport stores each as CR LF).

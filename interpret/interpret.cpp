@@ -33,10 +33,7 @@
 #include "platform/RichEdit.h"
 #include "spread/RunePictures.h"
 
-TInterpretForm* InterpretForm = nullptr;
-
 namespace {
-
 
 // The text's size against the document's own 7 points, by zoom step from MinZoomStep. The
 // dialog opens at one and a half times that: 7-point text is too small to read on today's

@@ -60,6 +60,3 @@ private:
   int zoomStep_ = 0;
   int wheelAngle_ = 0;  // wheel turn not yet made into a step (touchpads turn in small parts)
 };
-
-// The one interpretation dialog while the program runs.
-extern TInterpretForm* InterpretForm;

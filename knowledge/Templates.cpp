@@ -32,12 +32,22 @@ int8_t PositionKind(char mark) {
   }
 }
 
-void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace,
+void LoadTemplates(const std::filesystem::path& file, TRuneDeskTpls& into, TTemplatesTrace* trace,
                    TReadError* error) {
   std::string content;
-  const bool opened = ReadTextFile(fileName, content, error);
+  const bool opened = ReadTextFile(file, content, error);
   if (trace) trace->opened = opened;
   if (opened) ReadTemplates(content, into, trace);
+}
+
+void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into, TTemplatesTrace* trace,
+                   TReadError* error) {
+  LoadTemplates(std::filesystem::path(fileName), into, trace, error);
+}
+
+void LoadTemplates(const char* fileName, TRuneDeskTpls& into, TTemplatesTrace* trace,
+                   TReadError* error) {
+  LoadTemplates(std::filesystem::path(fileName), into, trace, error);
 }
 
 void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrace* trace) {

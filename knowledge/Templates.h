@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,13 @@ struct TTemplatesTrace {
 
 // Appends the templates of the file to `into`, in file order. A file that cannot be read
 // (missing, no regular file, larger than the knowledge file cap) adds no templates; `error`,
-// when given, then says why.
+// when given, then says why. The 8-bit name is the system's own encoding of it; a path holds
+// any name the system can (on Windows, one in any script), and the program passes paths.
 void LoadTemplates(const std::string& fileName, TRuneDeskTpls& into = RuneDeskTpls,
+                   TTemplatesTrace* trace = nullptr, TReadError* error = nullptr);
+void LoadTemplates(const std::filesystem::path& file, TRuneDeskTpls& into,
+                   TTemplatesTrace* trace = nullptr, TReadError* error = nullptr);
+void LoadTemplates(const char* fileName, TRuneDeskTpls& into = RuneDeskTpls,
                    TTemplatesTrace* trace = nullptr, TReadError* error = nullptr);
 
 // The same, from content already read with the text-mode rules.

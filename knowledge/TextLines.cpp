@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-bool ReadTextFile(const std::string& fileName, std::string& content, TReadError* error,
+bool ReadTextFile(const std::filesystem::path& fileName, std::string& content, TReadError* error,
                   std::uint64_t cap) {
   if (!ReadWholeFile(fileName, cap, content, error)) return false;
   ApplyTextMode(content);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@ inline constexpr std::uint64_t KnowledgeFileCap = 16 * 1024 * 1024;
 // that ends a line (before a line feed, or as the file's last byte) is dropped, and a Ctrl-Z
 // byte ends the file. Returns false, with `error` filled when given, when the file is missing,
 // is no regular file, is larger than `cap` or cannot be read.
-bool ReadTextFile(const std::string& fileName, std::string& content, TReadError* error = nullptr,
+bool ReadTextFile(const std::filesystem::path& fileName, std::string& content, TReadError* error = nullptr,
                   std::uint64_t cap = KnowledgeFileCap);
 
 // The same rules applied to bytes already in memory.

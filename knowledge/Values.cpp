@@ -68,12 +68,21 @@ std::string::size_type SplitAt(const std::string& text, char separator, std::str
   return at;
 }
 
-bool LoadValues(const std::string& fileName, TRuneValues& into, TValuesError* error,
+bool LoadValues(const std::filesystem::path& file, TRuneValues& into, TValuesError* error,
                 TValuesTrace* trace) {
   std::string content;
   TReadError readError;
-  if (!ReadTextFile(fileName, content, &readError)) return Fail(error, 0, readError.reason);
+  if (!ReadTextFile(file, content, &readError)) return Fail(error, 0, readError.reason);
   return ReadValues(content, into, error, trace);
+}
+
+bool LoadValues(const std::string& fileName, TRuneValues& into, TValuesError* error,
+                TValuesTrace* trace) {
+  return LoadValues(std::filesystem::path(fileName), into, error, trace);
+}
+
+bool LoadValues(const char* fileName, TRuneValues& into, TValuesError* error, TValuesTrace* trace) {
+  return LoadValues(std::filesystem::path(fileName), into, error, trace);
 }
 
 bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error, TValuesTrace* trace) {

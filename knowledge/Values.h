@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,12 @@ struct TValuesTrace {
 // Reads the file into `into`. Returns false when the file cannot be opened or a line is
 // malformed (no "=", an unknown key, a missing rune number or one outside 0..24); the lines
 // before it stay loaded and no later line is read.
+// The 8-bit name is the system's own encoding of it; the program passes paths.
 bool LoadValues(const std::string& fileName, TRuneValues& into = RuneValues,
+                TValuesError* error = nullptr, TValuesTrace* trace = nullptr);
+bool LoadValues(const std::filesystem::path& file, TRuneValues& into,
+                TValuesError* error = nullptr, TValuesTrace* trace = nullptr);
+bool LoadValues(const char* fileName, TRuneValues& into = RuneValues,
                 TValuesError* error = nullptr, TValuesTrace* trace = nullptr);
 
 // The same, from content already read with the text-mode rules.

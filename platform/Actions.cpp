@@ -13,24 +13,33 @@ TActionList::TActionList(QObject* parent) : QObject(parent) {
 }
 
 void TActionList::Add(QAction* action, std::function<void()> execute, TUpdateRule rule) {
-  const std::size_t index = entries_.size();
-  entries_.push_back({action, std::move(execute), std::move(rule)});
-  connect(action, &QAction::triggered, this, [this, index] { Run(entries_[index]); });
-  Update(entries_[index]);
+  auto entry = std::make_shared<const Entry>(Entry{action, std::move(execute), std::move(rule)});
+  entries_.push_back(entry);
+  // The connections hold the entry itself, not its place in the list, which may move.
+  connect(action, &QAction::triggered, this, [this, entry] { Run(entry); });
+  connect(action, &QObject::destroyed, this, [this, action] { Remove(action); });
+  Update(*entry);
 }
 
 void TActionList::UpdateAll() {
-  for (const Entry& entry : entries_) Update(entry);
+  // By index: a rule cannot change the list, but a stale iterator would be no way to find out.
+  for (std::size_t i = 0; i < entries_.size(); ++i) Update(*entries_[i]);
 }
 
 void TActionList::Update(const Entry& entry) {
   if (entry.action) entry.action->setEnabled(entry.rule());
 }
 
-void TActionList::Run(const Entry& entry) {
+void TActionList::Remove(const QObject* action) {
+  std::erase_if(entries_, [action](const std::shared_ptr<const Entry>& entry) {
+    return entry->action.isNull() || entry->action.data() == action;
+  });
+}
+
+void TActionList::Run(std::shared_ptr<const Entry> entry) {
   // The state may have changed since the last idle update: ask the rule once more.
-  Update(entry);
-  if (entry.action && entry.action->isEnabled()) RunGuarded(entry.execute);
+  Update(*entry);
+  if (entry->action && entry->action->isEnabled()) RunGuarded(entry->execute);
 }
 
 // currentSubWindow() rather than activeSubWindow(): the active child stays the active child

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QObject>
@@ -20,6 +21,8 @@ public:
 
   // Takes `action` under control: on trigger its rule is asked again and, when it allows,
   // `execute` runs. An error the command raises is shown to the user and the program goes on.
+  // A command may add actions or destroy its own: the list lets go of an action when it is
+  // destroyed, and a running command keeps its entry alive until it returns.
   void Add(QAction* action, std::function<void()> execute, TUpdateRule rule);
 
   // Runs every update rule now; the event loop calls this before each wait.
@@ -31,10 +34,11 @@ private:
     std::function<void()> execute;
     TUpdateRule rule;
   };
-  void Run(const Entry& entry);
+  void Run(std::shared_ptr<const Entry> entry);
+  void Remove(const QObject* action);
   static void Update(const Entry& entry);
 
-  std::vector<Entry> entries_;
+  std::vector<std::shared_ptr<const Entry>> entries_;
 };
 
 // The rules of the standard window commands.

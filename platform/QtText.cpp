@@ -1,5 +1,6 @@
 #include "platform/QtText.h"
 
+#include <QFile>
 #include <QString>
 
 #include "knowledge/Cp1251.h"
@@ -11,4 +12,20 @@ QString FromCp1251(const std::string& text) {
     result.append(QChar(static_cast<char16_t>(Cp1251ToUnicode(byte))));
   }
   return result;
+}
+
+std::filesystem::path ToPath(const QString& fileName) {
+#ifdef _WIN32
+  return std::filesystem::path(fileName.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(fileName).toStdString());
+#endif
+}
+
+QString FromPath(const std::filesystem::path& file) {
+#ifdef _WIN32
+  return QString::fromStdWString(file.native());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(file.native()));
+#endif
 }

@@ -1,11 +1,13 @@
 #include "spread/ChildWin.h"
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +18,6 @@
 #include <QStringList>
 
 #include "interpret/Report.h"
-#include "interpret/interpret.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/QtText.h"
@@ -42,11 +43,31 @@ private:
   std::function<void(QPainter&)> onPaint_;
 };
 
+// The spread handed in, once checked against its template.
+TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
+  const bool fits = desk.runes.size() <= tpl.positions.size() &&
+                    std::all_of(desk.runes.begin(), desk.runes.end(), [](const TRune& rune) {
+                      return rune.rune >= 0 && rune.rune < RuneCount;
+                    });
+  if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
+  return desk;
+}
+
 }  // namespace
 
-TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
-    : QMdiSubWindow(parent), desk(tpl), tpl(tpl), values_(values) {
-  // FormClose: closing the window destroys it, and its spread with it.
+TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, TKnowledgePtr knowledge, TSpreadHooks hooks,
+                     QWidget* parent)
+    : TMDIChild(tpl, TRuneDesk(tpl), FromCp1251(tpl.name), std::move(knowledge), std::move(hooks),
+                parent) {}
+
+TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
+                     TKnowledgePtr knowledge, TSpreadHooks hooks, QWidget* parent)
+    : QMdiSubWindow(parent),
+      desk(Fitting(std::move(desk), tpl)),
+      tpl(std::move(tpl)),
+      knowledge_(std::move(knowledge)),
+      hooks_(std::move(hooks)) {
+  // Closing the window destroys it, and its spread with it.
   setAttribute(Qt::WA_DeleteOnClose);
 
   scroll_ = new QScrollArea(this);
@@ -69,7 +90,7 @@ TMDIChild::TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget
 
   CreateRuneLabels();
   LayoutPaintBox();
-  setWindowTitle(FromCp1251(tpl.name));
+  setWindowTitle(title);
 }
 
 QFileDialog* TMDIChild::SaveDlg() {
@@ -90,7 +111,7 @@ void TMDIChild::CreateRuneLabels() {
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
     QPoint origin;
     if (!CellOrigin(tpl.positions[i].col, tpl.positions[i].row, origin)) continue;
-    const QString text = RuneText(desk.runes[i], values_);
+    const QString text = RuneText(desk.runes[i], Values());
     auto* label = new QWidget(PaintBox);
     label->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
     label->setToolTip(text);
@@ -110,7 +131,7 @@ void TMDIChild::LayoutPaintBox() {
 }
 
 void TMDIChild::OpenInterpretation(int first) {
-  InterpretForm->ShowInterpretation(desk, tpl, values_, first);
+  if (hooks_.interpret) hooks_.interpret(*this, first);
 }
 
 int TMDIChild::PositionAt(const QPoint& point) const {
@@ -129,7 +150,7 @@ void TMDIChild::SaveInterpretation() {
   const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return;
   lastFile_ = chosen.front();
-  SaveReport(desk, QFile::encodeName(lastFile_).toStdString(), tpl, values_);
+  SaveReport(desk, ToPath(lastFile_), tpl, Values());
 }
 
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }

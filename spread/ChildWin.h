@@ -2,9 +2,12 @@
 // ground, with its own save dialog for the report.
 #pragma once
 
+#include <functional>
+
 #include <QMdiSubWindow>
 #include <QString>
 
+#include "knowledge/Knowledge.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
@@ -15,20 +18,34 @@ class QPoint;
 class QScrollArea;
 class QSize;
 
+class TMDIChild;
+
+// What a spread window asks of its owner, given at construction. A hook left empty is a
+// request the owner does not serve: the window then does nothing.
+struct TSpreadHooks {
+  // Show the interpretation of the window's spread, rune `first` selected.
+  std::function<void(TMDIChild& child, int first)> interpret;
+};
+
 class TMDIChild : public QMdiSubWindow {
   Q_OBJECT
 
 public:
-  // Casts a new spread for `tpl`, which must outlive the window (the templates never change
-  // after start). Rune names for the tooltips come from `values`.
-  explicit TMDIChild(const TRuneDeskTpl& tpl, const TRuneValues& values = RuneValues,
-                     QWidget* parent = nullptr);
+  // Shows `desk`, a spread laid out on `tpl`, under `title`. The window keeps its own copy of
+  // the template and shares `knowledge`, whose values name the runes. Throws
+  // std::runtime_error when the spread does not fit the template (more runes than positions,
+  // or a rune number outside 0..24).
+  TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title, TKnowledgePtr knowledge,
+            TSpreadHooks hooks = {}, QWidget* parent = nullptr);
+  // Casts a new spread for `tpl`, under the template's name.
+  TMDIChild(const TRuneDeskTpl& tpl, TKnowledgePtr knowledge, TSpreadHooks hooks = {},
+            QWidget* parent = nullptr);
 
   // Sizes the paint box to the grid and centres it where the client area is larger; where it
   // is not, the paint box keeps its edge.
   void LayoutPaintBox();
 
-  // Shows the interpretation of the spread in InterpretForm, rune `first` selected.
+  // Asks the owner to show the interpretation of the spread, rune `first` selected.
   void OpenInterpretation(int first = 0);
   // The position whose cell holds `point` of the paint box (the last drawn where cells
   // overlap), or -1.
@@ -41,7 +58,8 @@ public:
   QSize ClientSize() const;
   void SetClientSize(const QSize& size);
 
-  const TRuneValues& Values() const { return values_; }
+  // The rune values the window names its runes with (those it was built with).
+  const TRuneValues& Values() const { return knowledge_->values; }
 
   // The window's own save dialog, made when first asked for: a file dialog is costly to build
   // and most spreads are never saved.
@@ -49,7 +67,7 @@ public:
 
   QWidget* PaintBox = nullptr;
   const TRuneDesk desk;
-  const TRuneDeskTpl& tpl;
+  const TRuneDeskTpl tpl;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +77,8 @@ private:
   void FormResize();
   void PaintBoxPaint(QPainter& painter);
 
-  const TRuneValues& values_;
+  const TKnowledgePtr knowledge_;
+  const TSpreadHooks hooks_;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QFileDialog* saveDlg_ = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/Actions.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <QAction>
 #include <QMdiArea>
@@ -83,6 +85,33 @@ TEST_F(ActionFixture, ErrorOfACommandIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(shown, QStringLiteral("Сбой команды."));
   action->trigger();
   EXPECT_EQ(runs, 1);
+}
+
+// The list may grow or shrink while a command runs: a command that adds actions (a menu rebuilt
+// from a reloaded file) or destroys its own must neither crash nor lose the other entries.
+TEST_F(ActionFixture, CommandsMayAddActionsOrDestroyTheirOwn) {
+  std::vector<QAction*> added;
+  std::string seen;  // what the command still reads of its own entry after the list has grown
+  auto* growing = new QAction(&window);
+  list->Add(growing, [&, growing] {
+    for (int i = 0; i < 100; ++i) {
+      added.push_back(new QAction(&window));
+      list->Add(added.back(), [this] { ++runs; }, [] { return true; });
+    }
+    seen = growing->isEnabled() ? "enabled" : "disabled";
+  }, [] { return true; });
+  growing->trigger();
+  EXPECT_EQ(seen, "enabled");
+  ASSERT_EQ(added.size(), 100u);
+  added.back()->trigger();
+  EXPECT_EQ(runs, 1);
+
+  auto* selfDestroying = new QAction(&window);
+  list->Add(selfDestroying, [selfDestroying] { delete selfDestroying; }, [] { return true; });
+  selfDestroying->trigger();
+  list->UpdateAll();  // the destroyed action's entry is gone
+  action->trigger();
+  EXPECT_EQ(runs, 2);
 }
 
 TEST(WindowRules, FollowTheChildWindows) {

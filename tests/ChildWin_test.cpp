@@ -42,31 +42,62 @@ TRuneDeskTpl Template(int32_t cols, int32_t rows, std::vector<TRunePos> position
 struct ChildFixture : ::testing::Test {
   ChildFixture() {
     for (int i = 0; i < RuneCount; ++i) {
-      values[i].name = Cp1251("Руна ") + std::to_string(i);
-      values[i].uprightText = values[i].reversedText = values[i].generalText = "text";
+      TRuneValue& value = knowledge->values[static_cast<std::size_t>(i)];
+      value.name = Cp1251("Руна ") + std::to_string(i);
+      value.uprightText = value.reversedText = value.generalText = "text";
     }
     area.resize(900, 700);
     area.show();
   }
 
-  TMDIChild* Open(const TRuneDeskTpl& tpl) {
-    auto* child = new TMDIChild(tpl, values);
+  TMDIChild* Open(const TRuneDeskTpl& tpl, TSpreadHooks hooks = {}) {
+    return Show(new TMDIChild(tpl, knowledge, std::move(hooks)));
+  }
+  TMDIChild* Show(TMDIChild* child) {
     area.addSubWindow(child);
     child->show();
     return child;
   }
 
-  TRuneValues values;
+  std::shared_ptr<TKnowledge> knowledge = std::make_shared<TKnowledge>();
   QMdiArea area;
   TRuneDeskTpl threeNorns = Template(3, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
 };
 
 TEST_F(ChildFixture, OpensWithTheTemplatesNameAndItsCastSpread) {
   TMDIChild* child = Open(threeNorns);
+  threeNorns.positions.clear();  // the window keeps its own copy of the template
   EXPECT_EQ(child->windowTitle(), QStringLiteral("Три норны"));
-  EXPECT_EQ(&child->tpl, &threeNorns);
+  EXPECT_EQ(child->tpl.positions.size(), 3u);
   EXPECT_EQ(child->desk.runes.size(), 3u);
   EXPECT_TRUE(child->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+// A spread made elsewhere (a saved reading, runes given by hand) is shown as it is, under the
+// title its maker gives; one that does not fit its template is refused before anything shows.
+TEST_F(ChildFixture, ShowsAGivenSpreadUnderAGivenTitle) {
+  TRuneDesk desk(threeNorns);
+  desk.runes = {{4, false}, {0, true}, {24, true}};
+  TMDIChild* child =
+      Show(new TMDIChild(threeNorns, desk, QStringLiteral("Чтение от 1 мая"), knowledge));
+  EXPECT_EQ(child->windowTitle(), QStringLiteral("Чтение от 1 мая"));
+  ASSERT_EQ(child->desk.runes.size(), 3u);
+  EXPECT_EQ(child->desk.runes[0].rune, 4);
+  EXPECT_FALSE(child->desk.runes[0].upright);
+  EXPECT_EQ(child->desk.runes[2].rune, 24);
+  EXPECT_EQ(child->PaintBox->findChildren<QWidget*>().size(), 3);
+
+  struct Misfit { const char* name; std::vector<TRune> runes; };
+  const Misfit misfits[] = {
+      {"more runes than positions", {{1, true}, {2, true}, {3, true}, {5, true}}},
+      {"no rune", {{-1, true}}},
+      {"rune number 25", {{25, true}}},
+  };
+  for (const Misfit& m : misfits) {
+    desk.runes = m.runes;
+    const auto open = [&] { TMDIChild refused(threeNorns, desk, QString(), knowledge); };
+    EXPECT_THROW(open(), std::runtime_error) << m.name;
+  }
 }
 
 TEST_F(ChildFixture, PaintBoxIsCentredInALargerClientArea) {
@@ -198,11 +229,30 @@ TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
   EXPECT_NE(offeredByOther, QStringList{file});
 }
 
+// The name the user chose reaches the file system whole, whatever its script.
+TEST_F(ChildFixture, SavesUnderACyrillicNameWithSpaces) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.Path() / std::filesystem::path(u8"Мои расклады");
+  std::filesystem::create_directory(folder);
+  const QString file = QString::fromStdString(dir.Path().string()) +
+                       QStringLiteral("/Мои расклады/Три норны.rtf");
+  TMDIChild* child = Open(threeNorns);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  child->SaveInterpretation();
+  EXPECT_FALSE(ReadBytes((folder / std::filesystem::path(u8"Три норны.rtf")).string()).empty());
+}
+
 TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
   TInterpretForm form;
-  InterpretForm = &form;
+  TSpreadHooks hooks;
+  hooks.interpret = [&form](TMDIChild& child, int first) {
+    form.ShowInterpretation(child.desk, child.tpl, child.Values(), first);
+  };
   const TRuneDeskTpl gap = Template(3, 1, {{0, 0, 0}, {2, 0, 0}});  // the middle cell is empty
-  TMDIChild* child = Open(gap);
+  TMDIChild* child = Open(gap, hooks);
   // As the user does it: on the widget under the pointer, the rune's label where there is one.
   const auto doubleClick = [child](int col, Qt::MouseButton button) {
     const QPoint point(col * CellWidth + CellWidth / 2, CellHeight / 2);
@@ -225,7 +275,6 @@ TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
     RunEventLoop(50);
     EXPECT_EQ(guard.closed, 0);
   }
-  InterpretForm = nullptr;
 }
 
 TEST_F(ChildFixture, FailedSaveThrowsForTheErrorDisplayAndHarmsNothing) {

@@ -40,13 +40,10 @@ QAction* LargestSpread(const TMainForm& form, const TRuneDeskTpls& tpls) {
 
 TEST(Load, TwoHundredSpreadWindowsOpenPaintInterpretAndClose) {
   const std::string run = VELANTA_RUN_DIR;
-  TRuneDeskTpls tpls;
-  TRuneValues values;
-  TMainForm form(TKnowledgeFiles{run + "/templates.dat", run + "/values.dat"}, tpls, values);
+  TMainForm form(TKnowledgeFiles{run + "/templates.dat", run + "/values.dat"});
   form.resize(1000, 700);
   form.show();
-  TInterpretForm dialog(&form);
-  InterpretForm = &dialog;
+  const TRuneDeskTpls& tpls = form.Knowledge()->templates;
 
   QAction* entry = LargestSpread(form, tpls);
   ASSERT_NE(entry, nullptr);
@@ -76,5 +73,4 @@ TEST(Load, TwoHundredSpreadWindowsOpenPaintInterpretAndClose) {
   RunEventLoop(10);
   EXPECT_TRUE(form.MdiArea->subWindowList().isEmpty());
   for (const QPointer<TMDIChild>& child : children) EXPECT_TRUE(child.isNull());
-  InterpretForm = nullptr;
 }

@@ -57,7 +57,7 @@ struct MainFixture : ::testing::Test {
 
   // Builds the main window over the fixture files and shows it active.
   std::unique_ptr<TMainForm> Start() {
-    std::unique_ptr<TMainForm> form = CreateMainForm(files, tpls, values);
+    std::unique_ptr<TMainForm> form = CreateMainForm(files);
     if (!form) return form;
     form->show();
     form->activateWindow();
@@ -67,9 +67,16 @@ struct MainFixture : ::testing::Test {
 
   TempDir dir;
   TKnowledgeFiles files;
-  TRuneDeskTpls tpls;
-  TRuneValues values;
 };
+
+// The main windows that exist now.
+QList<TMainForm*> MainWindows() {
+  QList<TMainForm*> found;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* form = qobject_cast<TMainForm*>(widget)) found << form;
+  }
+  return found;
+}
 
 QStringList Captions(const QMenu* menu) {
   QStringList captions;
@@ -88,7 +95,7 @@ TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
   for (int i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Веланта"));
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-  EXPECT_EQ(values[0].name, Cp1251("Вуньо"));
+  EXPECT_EQ(form->Knowledge()->values[0].name, Cp1251("Вуньо"));
 }
 
 TEST_F(MainFixture, EntriesOfTheSameNameOpenTheirOwnTemplates) {
@@ -96,9 +103,9 @@ TEST_F(MainFixture, EntriesOfTheSameNameOpenTheirOwnTemplates) {
   const QList<QAction*> entries = form->New2->actions();
   entries[1]->trigger();
   ASSERT_NE(form->ActiveChild(), nullptr);
-  EXPECT_EQ(&form->ActiveChild()->tpl, &tpls.items[1]);
+  EXPECT_EQ(form->ActiveChild()->tpl.meanings, (std::vector<std::string>{Cp1251("Первая"), Cp1251("Вторая")}));
   entries[3]->trigger();
-  EXPECT_EQ(&form->ActiveChild()->tpl, &tpls.items[3]);
+  EXPECT_EQ(form->ActiveChild()->tpl.meanings, (std::vector<std::string>{Cp1251("Верхняя"), Cp1251("Нижняя")}));
   entries[3]->trigger();  // again: another window with its own cast
   EXPECT_EQ(form->MdiArea->subWindowList().size(), 3);
   EXPECT_EQ(form->ActiveChild()->windowTitle(), QStringLiteral("Двойная"));
@@ -132,10 +139,10 @@ TEST_F(MainFixture, UnreadableValuesStopTheStartWithTheMessage) {
       detail = box->detailedText();
       box->accept();
     });
-    EXPECT_EQ(CreateMainForm(files, tpls, values), nullptr) << c.name;
+    EXPECT_EQ(CreateMainForm(files), nullptr) << c.name;
     EXPECT_EQ(title, QStringLiteral("Веланта")) << c.name;
     EXPECT_EQ(text, QStringLiteral("Невозможно загрузить значения рун")) << c.name;
-    EXPECT_EQ(detail, QString::fromStdString(files.values) + c.detail) << c.name;
+    EXPECT_EQ(detail, QString::fromStdString(files.values.string()) + c.detail) << c.name;
   }
 }
 
@@ -150,7 +157,7 @@ TEST_F(MainFixture, KnowledgeFilesThatAreNoRegularFilesOrTooLargeGetAMessage) {
       detail = box->detailedText();
       box->accept();
     });
-    EXPECT_EQ(CreateMainForm(files, tpls, values), nullptr) << bad.name;
+    EXPECT_EQ(CreateMainForm(files), nullptr) << bad.name;
     EXPECT_EQ(text, QStringLiteral("Невозможно загрузить значения рун")) << bad.name;
     EXPECT_TRUE(detail.startsWith(QString::fromStdString(bad.path) + QStringLiteral(": "))) << bad.name;
     EXPECT_TRUE(detail.contains(QString::fromStdString(bad.reasonPart))) << bad.name << ": " << detail.toStdString();
@@ -164,8 +171,7 @@ TEST_F(MainFixture, KnowledgeFilesThatAreNoRegularFilesOrTooLargeGetAMessage) {
       informative = box->informativeText();
       box->accept();
     });
-    tpls.items.clear();
-    std::unique_ptr<TMainForm> form = CreateMainForm(files, tpls, values);
+    std::unique_ptr<TMainForm> form = CreateMainForm(files);
     ASSERT_TRUE(form) << bad.name << ": the start goes on without templates";
     EXPECT_TRUE(form->New2->actions().isEmpty()) << bad.name;
     EXPECT_EQ(text, QStringLiteral("Не удалось загрузить расклады: список «Новый» пуст")) << bad.name;
@@ -178,23 +184,63 @@ TEST_F(MainFixture, AbandonedStartEndsWithStatusOneWithoutALoop) {
   files.values = dir.File("none.dat");
   WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
   EXPECT_EQ(RunProgram(files), 1);
-  EXPECT_EQ(MainForm, nullptr);
+  EXPECT_TRUE(MainWindows().isEmpty());
 }
 
+// The dialogs are the main window's own, made when first used: none at start.
 TEST_F(MainFixture, RunShowsTheMainWindowMaximisedAndReturnsZero) {
-  bool maximised = false, aboutReady = false, interpretReady = false;
+  bool maximised = false, noDialogs = false;
   QTimer::singleShot(100, [&] {
-    maximised = MainForm->isVisible() && MainForm->isMaximized();
-    aboutReady = AboutBox != nullptr && !AboutBox->isVisible();
-    interpretReady = InterpretForm != nullptr && !InterpretForm->isVisible() &&
-                     InterpretForm->parentWidget() == MainForm;
-    MainForm->close();
+    const QList<TMainForm*> forms = MainWindows();
+    if (forms.size() != 1) return;
+    TMainForm* form = forms.front();
+    maximised = form->isVisible() && form->isMaximized();
+    noDialogs = form->findChildren<QDialog*>().isEmpty();
+    form->close();
   });
   EXPECT_EQ(RunProgram(files), 0);
   EXPECT_TRUE(maximised);
-  EXPECT_TRUE(aboutReady);
-  EXPECT_TRUE(interpretReady);
-  EXPECT_EQ(InterpretForm, nullptr);
+  EXPECT_TRUE(noDialogs);
+  EXPECT_TRUE(MainWindows().isEmpty());
+}
+
+// Each main window has knowledge of its own: two windows over the same files list every
+// template once, and so they do after a reload; a window opened before the reload keeps the
+// template and the values it was built with and paints them.
+TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
+  std::unique_ptr<TMainForm> first = Start();
+  std::unique_ptr<TMainForm> second = Start();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->New2->actions().size(), 4);
+  EXPECT_EQ(second->New2->actions().size(), 4);
+
+  first->New2->actions()[1]->trigger();
+  QPointer<TMDIChild> open = first->ActiveChild();
+  ASSERT_TRUE(open);
+  const TKnowledgePtr before = first->Knowledge();
+  dir.Write("templates.dat", Cp1251(":Одна\n1 1\nx\nЕдинственная\n"));
+  dir.Write("values.dat", Cp1251("!0=Феху\n"));
+  first->ReloadKnowledge();
+  second->ReloadKnowledge();
+  EXPECT_EQ(Captions(first->New2), QStringList{QStringLiteral("Одна")});
+  EXPECT_EQ(Captions(second->New2), QStringList{QStringLiteral("Одна")});
+  EXPECT_NE(first->Knowledge(), before);
+
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->tpl.meanings, (std::vector<std::string>{Cp1251("Первая"), Cp1251("Вторая")}));
+  EXPECT_EQ(open->Values()[0].name, Cp1251("Вуньо"));
+  ModalGuard guard;  // a paint that failed would show a message box
+  open->PaintBox->grab();
+  RunEventLoop(20);
+  EXPECT_EQ(guard.closed, 0);
+
+  first->New2->actions()[0]->trigger();
+  EXPECT_EQ(first->ActiveChild()->tpl.meanings, std::vector<std::string>{Cp1251("Единственная")});
+  EXPECT_EQ(first->MdiArea->subWindowList().size(), 2);
+
+  dir.Write("values.dat", Cp1251("без знака\n"));  // a failed reload keeps what was there
+  EXPECT_THROW(first->ReloadKnowledge(), TStartError);
+  EXPECT_EQ(Captions(first->New2), QStringList{QStringLiteral("Одна")});
 }
 
 TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
@@ -239,17 +285,18 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
   EXPECT_EQ(interpretations.count(), 0);
   form->New2->actions()[0]->trigger();
   RunEventLoop();
-  TInterpretForm interpretForm(form.get());
-  InterpretForm = &interpretForm;
   const TRuneDesk* shown = nullptr;
+  QObject* owner = nullptr;
   WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
     shown = dialog->desk;
+    owner = dialog->parent();
     dialog->accept();
   });
   QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
-  InterpretForm = nullptr;
   EXPECT_EQ(interpretations.count(), 1);
   EXPECT_EQ(shown, &form->ActiveChild()->desk);
+  EXPECT_EQ(owner, form.get());
+  EXPECT_EQ(form->InterpretDialog(), form->findChild<TInterpretForm*>());  // one, kept
   form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
   for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   bool saveDialog = false;
@@ -305,7 +352,7 @@ TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
       {form->FileExit1, "Выход", {}},
       {form->Interpret1, "Интерпретация", QKeySequence(Qt::Key_F9)},
       {form->HelpContents1, "Справка", {}},
-      {form->New2->menuAction(), "Новый", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {form->New2Item, "Новый", QKeySequence(Qt::CTRL | Qt::Key_N)},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.action->text(), QString::fromUtf8(row.caption));
