@@ -259,14 +259,14 @@ public:
   QSize minimumSizeHint() const override { return QSize(CellWidth, CellHeight / 2); }
 };
 
-// The palette asks for room for five columns of runes and five rows.
+// The palette asks for room for four columns of runes and five rows.
 class TPaletteList : public QListWidget {
 public:
   using QListWidget::QListWidget;
   QSize sizeHint() const override {
     const int frame = 2 * frameWidth();
     const int scroll = verticalScrollBar()->sizeHint().width();
-    return QSize(5 * gridSize().width() + frame + scroll, 5 * gridSize().height() + frame);
+    return QSize(4 * gridSize().width() + frame + scroll, 5 * gridSize().height() + frame);
   }
   QSize minimumSizeHint() const override {
     return QSize(2 * gridSize().width(), gridSize().height());
@@ -329,7 +329,7 @@ TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& value
   right->addWidget(paletteLabel);
   right->addWidget(Palette, 1);
   auto* top = new QHBoxLayout;
-  top->addLayout(left, 1);
+  top->addLayout(left);
   top->addLayout(right, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(TurnButton);
@@ -363,10 +363,16 @@ void TRuneEntryForm::CreatePalette() {
   Palette->setResizeMode(QListView::Adjust);
   Palette->setWrapping(true);
   Palette->setWordWrap(true);
-  Palette->setUniformItemSizes(true);
   Palette->setSelectionMode(QAbstractItemView::SingleSelection);
   Palette->setIconSize(QSize(CellWidth * 3 / 5, CellHeight * 3 / 5));
-  Palette->setGridSize(QSize(CellWidth + 12, CellHeight * 3 / 5 + 2 * fontMetrics().height() + 8));
+  // Wide enough for the longest word of a name; a name of two words takes two lines.
+  int width = Palette->iconSize().width();
+  for (const TRuneValue& value : values_) {
+    for (const QString& word : FromCp1251(value.name).split(u' ')) {
+      width = std::max(width, Palette->fontMetrics().horizontalAdvance(word));
+    }
+  }
+  Palette->setGridSize(QSize(width + 16, Palette->iconSize().height() + 2 * fontMetrics().height() + 10));
   const double ratio = devicePixelRatioF();
   for (int rune = 0; rune < RuneCount; ++rune) {
     pictures_.push_back(RunePixmap(TRune{rune, true}, ratio));
@@ -405,9 +411,13 @@ void TRuneEntryForm::CreateButtons() {
 // the palette scroll instead.
 void TRuneEntryForm::FitToScreen() {
   const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
-  QSize size = sizeHint();
-  if (where) size = size.boundedTo(where->availableGeometry().size() * 0.9);
-  resize(size.expandedTo(minimumSizeHint()));
+  if (!where) return;
+  const QSize screen = where->availableGeometry().size();
+  // The grid keeps its whole width, with room for a scroll bar, while it takes less than half
+  // the screen; the palette gives way first.
+  const int gridWidth = GridArea->sizeHint().width() + GridArea->verticalScrollBar()->sizeHint().width();
+  GridArea->setMinimumWidth(std::min(gridWidth, screen.width() * 9 / 20));
+  resize(sizeHint().boundedTo(screen * 0.9).expandedTo(minimumSizeHint()));
 }
 
 bool TRuneEntryForm::IsFull() const { return EmptyCount() == 0; }
@@ -603,9 +613,15 @@ void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
 }
 
 QString TRuneEntryForm::PositionTitle(int position) const {
+  // The meanings say first what the position is about, then after a colon or a dash what
+  // to look for in it.
   const QString meaning = FromCp1251(MeaningAt(tpl_, position));
-  const auto colon = meaning.indexOf(u':');
-  return (colon < 0 ? meaning : meaning.left(colon)).trimmed();
+  qsizetype end = meaning.size();
+  for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
+    const qsizetype at = meaning.indexOf(separator);
+    if (at >= 0) end = std::min(end, at);
+  }
+  return meaning.left(end).trimmed();
 }
 
 QString TRuneEntryForm::CellText(int position) const {
@@ -646,7 +662,9 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
   if (at >= 0) {
     QPainter painter(&picture);
     const QRect whole(0, 0, CellWidth, CellHeight);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);  // the tile only
     painter.fillRect(whole, QColor(0, 0, 0, 120));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::white);
     DrawNumber(painter, whole, at + 1, 40);
   }

@@ -47,7 +47,7 @@ public:
   // Fills every empty position as a cast would, the runes already laid left where they are.
   void FillRest(const std::function<int()>& draw = StdRandDraw);
 
-  // The short title of a position (its meaning up to the first colon) and the accessible
+  // The short title of a position (its meaning up to the first colon or dash) and the accessible
   // name of its cell: «Место 3: Что мешает — пусто».
   QString PositionTitle(int position) const;
   QString CellText(int position) const;

@@ -43,8 +43,8 @@ TRuneDeskTpl Cross() {
   tpl.cols = 3;
   tpl.rows = 3;
   tpl.positions = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
-  for (const char* meaning : {"Что помогает: силы", "Прошлое: что уходит", "Что мешает: препятствие",
-                              "Будущее: что приходит", "Суть дела: главное"}) {
+  for (const char* meaning : {"Что помогает — силы", "Прошлое: что уходит", "Что мешает: препятствие",
+                              "Будущее — что: приходит", "Суть дела"}) {
     tpl.meanings.push_back(Cp1251(meaning));
   }
   return tpl;
@@ -111,7 +111,10 @@ TEST_F(EntryFixture, StartsEmptyWithTheFirstPositionSelectedAndOkDisabled) {
   EXPECT_TRUE(form.RandomButton->isEnabled());
   EXPECT_EQ(form.Palette->count(), 25);
   EXPECT_EQ(form.Palette->item(6)->text(), QStringLiteral("Феху"));
-  EXPECT_TRUE(form.Meaning->text().contains(QStringLiteral("Место 1 из 5. Что помогает: силы")));
+  EXPECT_TRUE(form.Meaning->text().contains(QStringLiteral("Место 1 из 5. Что помогает — силы")));
+  // A position's title is its meaning up to the first colon or dash.
+  const char* titles[] = {"Что помогает", "Прошлое", "Что мешает", "Будущее", "Суть дела"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(form.PositionTitle(i), QString::fromUtf8(titles[i])) << i;
   EXPECT_EQ(form.Grid->size(), QSize(3 * CellWidth, 3 * CellHeight));
 }
 
