@@ -185,33 +185,39 @@ void PrintWithDialog(QWidget* parent, const TPrintJob& job) {
   PrintOn(printer, job, style);
 }
 
-void PreviewWithDialog(QWidget* parent, const TPrintJob& job) {
-  QPrinter printer(QPrinter::HighResolution);
-  SetUpPrinter(printer, job);
-  QPrintPreviewDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("Предварительный просмотр — ") + job.title);
-  TDocumentStyle style;
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                   [&job, &style](QPrinter* target) {
-                     RunGuarded([&] { PrintOn(*target, job, style); });
-                   });
-  if (job.hasSpreadPicture) {
-    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-    auto* toolBar = dialog.findChild<QToolBar*>();
-    if (preview && toolBar) {
-      toolBar->addSeparator();
-      QAction* green = toolBar->addAction(QStringLiteral("Зелёный фон"));
-      green->setObjectName(QStringLiteral("GreenGround"));
-      green->setCheckable(true);
-      green->setToolTip(QStringLiteral("Руны на зелёном фоне, как в окне расклада"));
-      QObject::connect(green, &QAction::toggled, &dialog, [&style, preview](bool on) {
-        style.greenGround = on;
-        preview->updatePreview();
-      });
-    }
-  }
-  dialog.exec();
+// The printer is made before the dialog, which keeps a pointer to it.
+TPreviewDialog::TPreviewDialog(const TPrintJob& job, QWidget* parent)
+    : TPreviewDialog(std::make_unique<QPrinter>(QPrinter::HighResolution), job, parent) {}
+
+TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJob& job,
+                               QWidget* parent)
+    : QPrintPreviewDialog(printer.get(), parent), printer_(std::move(printer)), job_(job) {
+  SetUpPrinter(*printer_, job_);
+  setWindowTitle(QStringLiteral("Предварительный просмотр — ") + job_.title);
+  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+    RunGuarded([&] { PrintOn(*target, job_, style_); });
+  });
+  if (job_.hasSpreadPicture) AddGroundSwitch();
 }
+
+TPreviewDialog::~TPreviewDialog() = default;
+
+void TPreviewDialog::AddGroundSwitch() {
+  auto* preview = findChild<QPrintPreviewWidget*>();
+  auto* toolBar = findChild<QToolBar*>();
+  if (!preview || !toolBar) return;
+  toolBar->addSeparator();
+  QAction* green = toolBar->addAction(QStringLiteral("Зелёный фон"));
+  green->setObjectName(QStringLiteral("GreenGround"));
+  green->setCheckable(true);
+  green->setToolTip(QStringLiteral("Руны на зелёном фоне, как в окне расклада"));
+  connect(green, &QAction::toggled, this, [this, preview](bool on) {
+    style_.greenGround = on;
+    preview->updatePreview();
+  });
+}
+
+void PreviewWithDialog(QWidget* parent, const TPrintJob& job) { TPreviewDialog(job, parent).exec(); }
 
 void ExportPdfWithDialog(QWidget* parent, const TPrintJob& job) {
   QFileDialog dialog(parent, QStringLiteral("Экспорт в PDF"));

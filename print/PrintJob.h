@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPageSize>
+#include <QPrintPreviewDialog>
 #include <QString>
 
 #include "print/ReadingDocument.h"
@@ -51,7 +52,25 @@ QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentS
 
 // The system's print dialog, then printing.
 void PrintWithDialog(QWidget* parent, const TPrintJob& job);
-// The preview window, with zoom, page navigation, printing and the green ground's switch.
+// The preview window of a job, with zoom, page navigation, printing and, for a reading, the
+// green ground's switch (the tool bar's action "GreenGround").
+class TPreviewDialog : public QPrintPreviewDialog {
+  Q_OBJECT
+
+public:
+  TPreviewDialog(const TPrintJob& job, QWidget* parent = nullptr);
+  ~TPreviewDialog() override;
+
+private:
+  TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJob& job, QWidget* parent);
+  void AddGroundSwitch();
+
+  std::unique_ptr<QPrinter> printer_;
+  TPrintJob job_;
+  TDocumentStyle style_;
+};
+
+// The preview window, run modally.
 void PreviewWithDialog(QWidget* parent, const TPrintJob& job);
 // A save dialog in the user's documents folder with the job's proposed name, then the PDF; a
 // failure is told in a message box.
