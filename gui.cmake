@@ -33,6 +33,10 @@ add_library(velanta_forms STATIC
   app/about.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
+  print/PagedDocument.cpp
+  print/PrintFonts.cpp
+  print/PrintJob.cpp
+  print/ReadingDocument.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RunePictures.cpp
@@ -42,7 +46,7 @@ target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::PrintSupport velanta_options)
 
 # The rune pictures, tool-bar images and icon (:/runes/01.bmp, :/buttons/05.png, :/velanta.png),
 # listed in resources/velanta.qrc, belong to the forms, which show them. The compiled resource is

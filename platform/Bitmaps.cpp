@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -10,8 +11,8 @@
 
 namespace {
 
-QString ResourcePath(int number) {
-  return QStringLiteral(":/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0'));
+QString ResourcePath(int number, const QString& ending = QStringLiteral(".bmp")) {
+  return QStringLiteral(":/runes/%1").arg(number, 2, 10, QLatin1Char('0')) + ending;
 }
 
 [[noreturn]] void CannotLoad(int number) {
@@ -37,6 +38,22 @@ const QImage& RunePicture(int number) {
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
   return picture;
+}
+
+const QImage& LargestRunePicture(int number) {
+  static std::array<QImage, BitmapResourceCount> cache;
+  if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
+  QImage& picture = cache[static_cast<std::size_t>(number - 1)];
+  if (!picture.isNull()) return picture;
+  for (const int scale : {3, 2}) {
+    const QString path = ResourcePath(number, QStringLiteral("@%1x.png").arg(scale));
+    if (!QFile::exists(path)) continue;
+    const QImage image(path);
+    if (image.isNull()) continue;
+    picture = MaskedByBottomLeft(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+  }
+  return RunePicture(number);
 }
 
 QImage MaskedByBottomLeft(const QImage& image) {

@@ -17,6 +17,11 @@ QImage LoadBitmapResource(int number);
 // shows it. Throws as LoadBitmapResource does. For the GUI thread only.
 const QImage& RunePicture(int number);
 
+// The largest drawing of rune picture `number` (1..50): its 3x or 2x drawing
+// (:/runes/NN@3x.png, NN@2x.png) where the resources hold one, else the bitmap; masked and
+// shared as RunePicture is. For drawing a picture larger than its cell, on paper.
+const QImage& LargestRunePicture(int number);
+
 // A copy of `image` in which every pixel of the bottom-left pixel's colour is transparent.
 QImage MaskedByBottomLeft(const QImage& image);
 

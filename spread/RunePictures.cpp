@@ -35,6 +35,10 @@ void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row) {
   if (CellOrigin(col, row, origin)) painter.drawImage(origin, picture);
 }
 
+const QImage& LargestPicture(const TRune& rune) {
+  return LargestRunePicture(PictureNumber(rune));
+}
+
 void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl) {
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
     DrawRune(painter, desk.runes[i], tpl.positions[i].col, tpl.positions[i].row);

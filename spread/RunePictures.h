@@ -10,6 +10,7 @@
 #include "spread/RuneDesk.h"
 
 class QColor;
+class QImage;
 class QPainter;
 class QPixmap;
 class QPoint;
@@ -32,6 +33,11 @@ int PictureNumber(const TRune& rune);
 // Draws the rune's picture transparently in cell (col, row), from the shared picture cache;
 // throws std::runtime_error when the picture cannot be loaded.
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row);
+
+// The rune's picture for drawing at any size (on paper): the largest drawing the resources
+// hold, masked as on the screen, from the shared cache. Throws std::runtime_error when it
+// cannot be loaded.
+const QImage& LargestPicture(const TRune& rune);
 
 // Draws every rune of the spread in its position's cell, in position order.
 void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl);

@@ -1,0 +1,44 @@
+// A QTextDocument on the pages of a printer or PDF: laid out on the device's paper with the
+// program's margins, headings kept with the text that follows them, and every page closed by a
+// footer with the program's name and "стр. N из M".
+#pragma once
+
+class QPagedPaintDevice;
+class QPainter;
+class QPaintDevice;
+class QTextBlock;
+class QTextBlockFormat;
+class QTextDocument;
+
+// The margins of the text on every page, in millimetres; the footer sits in the bottom one,
+// which is a little deeper.
+inline constexpr double PageMarginMm = 20.0;
+
+// Device pixels in `mm` millimetres on `device`.
+double MmToPixels(const QPaintDevice& device, double mm);
+
+
+// Qt's text layout takes the lengths in text formats (margins, indents) at the screen's
+// resolution and scales them to the device's: the device pixels one unit of them becomes.
+double FormatScale(QPaintDevice& device);
+
+// Lays `doc` out for `device`, whose coordinates cover the whole paper (a QPdfWriter without
+// margins, a QPrinter with full-page mode): its units become the device's pixels and its pages
+// the paper, the margins inside it.
+void SetUpPages(QTextDocument& doc, QPaintDevice& device);
+
+// Marks a block (a heading) that must stand on the same page as the block after it.
+void KeepWithNext(QTextBlockFormat& format);
+
+// Where a marked block would end a page, starts its run of marked blocks on the next page.
+void KeepHeadingsWithText(QTextDocument& doc);
+
+// The page (from 0) on which the first line of `block` lies; the last line when `last`.
+int PageOf(const QTextDocument& doc, const QTextBlock& block, bool last = false);
+
+// Paints pages `first` to `last` (from 1, within the document's pages) with `painter`, begun on
+// `device`, a new page started between two of them; each page gets the footer.
+void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& painter,
+                int first, int last);
+// Every page.
+void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& painter);

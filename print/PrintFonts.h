@@ -1,0 +1,10 @@
+// The fonts of printed documents: families that the system has and that hold Cyrillic letters.
+// The program ships no font of its own.
+#pragma once
+
+class QString;
+
+// A serif family for the text: DejaVu Serif on Debian, Times New Roman on Windows and macOS…
+QString PrintSerifFamily();
+// A sans-serif family for the headings and the footer.
+QString PrintSansFamily();

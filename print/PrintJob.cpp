@@ -1,0 +1,235 @@
+#include "print/PrintJob.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/Application.h"
+#include "print/PagedDocument.h"
+
+namespace {
+
+const char* const Creator = "Веланта";
+
+QString Quoted(const QString& path) {
+  return QStringLiteral("«") + QDir::toNativeSeparators(path) + QStringLiteral("»");
+}
+
+void Paint(QPagedPaintDevice& device, const QTextDocument& doc, int first, int last) {
+  QPainter painter;
+  if (!painter.begin(&device)) {
+    throw std::runtime_error("Не удалось начать печать: принтер не готов");
+  }
+  PaintPages(doc, device, painter, first, last);
+  painter.end();
+}
+
+// Why a PDF cannot be written to `fileName`, found before anything is written; empty when
+// nothing speaks against it. The read-only mark of an existing file is honoured also where the
+// system would let the program (run by an administrator) replace it.
+QString ProblemBeforeWriting(const QFileInfo& target) {
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.exists()) return QStringLiteral("папка %1 не существует").arg(Quoted(folder.filePath()));
+  if (!folder.isDir()) return QStringLiteral("%1 — не папка").arg(Quoted(folder.filePath()));
+  if (!target.exists()) return {};
+  if (target.isDir()) return QStringLiteral("под этим именем уже есть папка");
+  if (!(target.permissions() & QFileDevice::WriteOwner)) {
+    return QStringLiteral("файл помечен «только для чтения»");
+  }
+  return {};
+}
+
+// Why the temporary file or the renaming failed, in the user's words.
+QString ProblemWhileWriting(const QFileInfo& target, const QSaveFile& file) {
+  const QFileInfo folder(target.absolutePath());
+  if (!folder.isWritable()) {
+    return QStringLiteral("нет права записи в папку %1").arg(Quoted(folder.filePath()));
+  }
+  switch (file.error()) {
+    case QFileDevice::ResourceError: return QStringLiteral("на диске не хватило места");
+    case QFileDevice::PermissionsError: return QStringLiteral("нет права записи");
+    case QFileDevice::RenameError:
+      return QStringLiteral("не удалось заменить прежний файл новым (%1)").arg(file.errorString());
+    default: return file.errorString();
+  }
+}
+
+QString Failure(const QFileInfo& target, const QString& why) {
+  QString message =
+      QStringLiteral("Не удалось сохранить PDF %1: %2.").arg(Quoted(target.filePath()), why);
+  if (target.exists() && target.isFile()) message += QStringLiteral(" Прежний файл не изменён.");
+  return message;
+}
+
+// The folder the save dialog opens in: the user's documents folder, or the home folder where
+// there is none.
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+}  // namespace
+
+TPrintJob ReadingJob(const TReading& reading, const QDateTime& now) {
+  TPrintJob job;
+  job.title = ReadingTitle(reading, now);
+  job.pdfName = ReadingPdfName(reading, now);
+  job.hasSpreadPicture = !reading.desk.runes.empty();
+  job.build = [reading, now](QPaintDevice& device, const TDocumentStyle& style) {
+    return BuildReadingDocument(reading, style, device, now);
+  };
+  return job;
+}
+
+TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QString& pdfName) {
+  TPrintJob job;
+  job.title = title;
+  job.pdfName = pdfName;
+  std::shared_ptr<QTextDocument> copy(doc.clone());
+  job.build = [copy](QPaintDevice& device, const TDocumentStyle&) {
+    std::unique_ptr<QTextDocument> pages(copy->clone());
+    SetUpPages(*pages, device);
+    return pages;
+  };
+  return job;
+}
+
+QPageSize DefaultPageSize(const QLocale& locale) {
+  using T = QLocale::Territory;
+  static constexpr T LetterTerritories[] = {
+      T::UnitedStates, T::Canada,     T::Mexico,    T::Belize, T::Chile,
+      T::Colombia,     T::CostaRica,  T::ElSalvador, T::Guatemala, T::Nicaragua,
+      T::Panama,       T::Philippines, T::PuertoRico, T::Venezuela};
+  const bool letter = std::find(std::begin(LetterTerritories), std::end(LetterTerritories),
+                                locale.territory()) != std::end(LetterTerritories);
+  return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+void SetUpPrinter(QPrinter& printer, const TPrintJob& job) {
+  printer.setPageSize(DefaultPageSize());
+  printer.setFullPage(true);
+  printer.setDocName(job.title);
+  printer.setCreator(QString::fromUtf8(Creator));
+}
+
+void PrintOn(QPrinter& printer, const TPrintJob& job, const TDocumentStyle& style) {
+  const std::unique_ptr<QTextDocument> doc = job.build(printer, style);
+  const bool range = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+  Paint(printer, *doc, range ? printer.fromPage() : 1, range ? printer.toPage() : doc->pageCount());
+}
+
+QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style) {
+  const QFileInfo target(fileName);
+  if (const QString problem = ProblemBeforeWriting(target); !problem.isEmpty()) {
+    return Failure(target, problem);
+  }
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) return Failure(target, ProblemWhileWriting(target, file));
+  {
+    QPdfWriter writer(&file);
+    writer.setPageSize(DefaultPageSize());
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setTitle(job.title);
+    writer.setCreator(QString::fromUtf8(Creator));
+    try {
+      const std::unique_ptr<QTextDocument> doc = job.build(writer, style);
+      Paint(writer, *doc, 1, doc->pageCount());
+    } catch (const std::exception& error) {
+      file.cancelWriting();
+      return Failure(target, QString::fromUtf8(error.what()));
+    }
+  }
+  if (file.error() != QFileDevice::NoError || !file.commit()) {
+    return Failure(target, ProblemWhileWriting(target, file));
+  }
+  return {};
+}
+
+void PrintWithDialog(QWidget* parent, const TPrintJob& job) {
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPrinter(printer, job);
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle(QStringLiteral("Печать"));
+  QCheckBox* green = nullptr;
+  if (job.hasSpreadPicture) {
+    auto* options = new QWidget;
+    options->setWindowTitle(QStringLiteral("Расклад"));
+    green = new QCheckBox(QStringLiteral("Руны на зелёном фоне, как в окне"), options);
+    auto* layout = new QVBoxLayout(options);
+    layout->addWidget(green);
+    layout->addStretch();
+    dialog.setOptionTabs({options});
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  TDocumentStyle style;
+  style.greenGround = green && green->isChecked();
+  PrintOn(printer, job, style);
+}
+
+// The printer is made before the dialog, which keeps a pointer to it.
+TPreviewDialog::TPreviewDialog(const TPrintJob& job, QWidget* parent)
+    : TPreviewDialog(std::make_unique<QPrinter>(QPrinter::HighResolution), job, parent) {}
+
+TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJob& job,
+                               QWidget* parent)
+    : QPrintPreviewDialog(printer.get(), parent), printer_(std::move(printer)), job_(job) {
+  SetUpPrinter(*printer_, job_);
+  setWindowTitle(QStringLiteral("Предварительный просмотр — ") + job_.title);
+  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+    RunGuarded([&] { PrintOn(*target, job_, style_); });
+  });
+  if (job_.hasSpreadPicture) AddGroundSwitch();
+}
+
+TPreviewDialog::~TPreviewDialog() = default;
+
+void TPreviewDialog::AddGroundSwitch() {
+  auto* preview = findChild<QPrintPreviewWidget*>();
+  auto* toolBar = findChild<QToolBar*>();
+  if (!preview || !toolBar) return;
+  toolBar->addSeparator();
+  QAction* green = toolBar->addAction(QStringLiteral("Зелёный фон"));
+  green->setObjectName(QStringLiteral("GreenGround"));
+  green->setCheckable(true);
+  green->setToolTip(QStringLiteral("Руны на зелёном фоне, как в окне расклада"));
+  connect(green, &QAction::toggled, this, [this, preview](bool on) {
+    style_.greenGround = on;
+    preview->updatePreview();
+  });
+}
+
+void PreviewWithDialog(QWidget* parent, const TPrintJob& job) { TPreviewDialog(job, parent).exec(); }
+
+void ExportPdfWithDialog(QWidget* parent, const TPrintJob& job) {
+  QFileDialog dialog(parent, QStringLiteral("Экспорт в PDF"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("pdf"));
+  dialog.setNameFilter(QStringLiteral("Документы PDF (*.pdf)"));
+  dialog.setDirectory(DocumentsFolder());
+  dialog.selectFile(job.pdfName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString problem = WritePdf(job, dialog.selectedFiles().front());
+  if (!problem.isEmpty()) {
+    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), problem);
+  }
+}
