@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -39,6 +40,9 @@ const char* const Title = "Веланта";
 const char* const ValuesFailure = "Невозможно загрузить значения рун";
 const char* const TemplatesFailure = "Не удалось загрузить расклады: список «Новый» пуст";
 constexpr int ButtonImageCount = 21;
+// The most entries one menu of templates holds; a longer list is split into submenus, each
+// filled when it first opens. (Qt adds an entry to a menu in time that grows with the menu.)
+constexpr std::size_t TemplateMenuPage = 40;
 constexpr int NoImage = -1;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -220,14 +224,30 @@ void TMainForm::LoadKnowledge(const TKnowledgeFiles& files) {
   }
 }
 
-void TMainForm::FillNewMenu() {
-  for (std::size_t i = 0; i < tpls_.items.size(); ++i) {
-    const QString caption = FromCp1251(tpls_.items[i].name);
-    QAction* entry = New2->addAction(caption);
-    entry->setData(static_cast<int>(i));
-    entry->setSeparator(caption == QStringLiteral("-"));
-    connect(entry, &QAction::triggered, this,
-            [this, entry] { RunGuarded([this, entry] { NewSpreadClick(entry); }); });
+void TMainForm::FillNewMenu() { FillTemplateMenu(New2, 0, tpls_.items.size()); }
+
+// Templates first..last-1: as entries when they fit one menu, else in submenus of a power of
+// TemplateMenuPage templates each, numbered from 1.
+void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last) {
+  if (last - first <= TemplateMenuPage) {
+    for (std::size_t i = first; i < last; ++i) {
+      const QString caption = FromCp1251(tpls_.items[i].name);
+      QAction* entry = menu->addAction(caption);
+      entry->setData(static_cast<int>(i));
+      entry->setSeparator(caption == QStringLiteral("-"));
+      connect(entry, &QAction::triggered, this,
+              [this, entry] { RunGuarded([this, entry] { NewSpreadClick(entry); }); });
+    }
+    return;
+  }
+  std::size_t group = TemplateMenuPage;
+  while ((last - first + group - 1) / group > TemplateMenuPage) group *= TemplateMenuPage;
+  for (std::size_t begin = first; begin < last; begin += group) {
+    const std::size_t end = std::min(last, begin + group);
+    QMenu* sub = menu->addMenu(QStringLiteral("Расклады %1–%2").arg(begin + 1).arg(end));
+    connect(sub, &QMenu::aboutToShow, this, [this, sub, begin, end] {
+      if (sub->isEmpty()) FillTemplateMenu(sub, begin, end);
+    });
   }
 }
 

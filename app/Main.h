@@ -86,6 +86,7 @@ private:
   void CreateToolBar();
   void LoadKnowledge(const TKnowledgeFiles& files);
   void FillNewMenu();
+  void FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last);
   void UpdateWindowMenu();
 
   void NewSpreadClick(QAction* sender);
