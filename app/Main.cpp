@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -39,6 +40,9 @@ const char* const Title = "Веланта";
 const char* const ValuesFailure = "Невозможно загрузить значения рун";
 const char* const TemplatesFailure = "Не удалось загрузить расклады: список «Новый» пуст";
 constexpr int ButtonImageCount = 21;
+// The most entries one menu of templates holds; a longer list is split into submenus, each
+// filled when it first opens. (Qt adds an entry to a menu in time that grows with the menu.)
+constexpr std::size_t TemplateMenuPage = 40;
 constexpr int NoImage = -1;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -271,21 +275,38 @@ void TMainForm::SetKnowledge(TKnowledgePtr knowledge) {
   FillNewMenu();
 }
 
-// One entry per template, in file order, its caption the name as loaded: an "&" marks the
-// accelerator and a name "-" makes a separator.
 void TMainForm::FillNewMenu() {
   New2->clear();  // the entries of the knowledge before, if any
-  const std::vector<TRuneDeskTpl>& items = knowledge_->templates.items;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const QString caption = FromCp1251(items[i].name);
-    QAction* entry = New2->addAction(caption);
-    entry->setData(static_cast<int>(i));
-    entry->setSeparator(caption == QStringLiteral("-"));
-    if (!entry->isSeparator()) {
-      ActionList1->Add(entry, [this, i] { NewSpreadClick(i); }, [] { return true; });
-    }
-  }
+  FillTemplateMenu(New2, 0, knowledge_->templates.items.size());
   New2->addActions(QList<QAction*>(newCommands_.begin(), newCommands_.end()));
+}
+
+// Templates first..last-1: as entries when they fit one menu, else in submenus of a power of
+// TemplateMenuPage templates each, numbered from 1, each filled when it first opens. An entry's
+// caption is the name as loaded: an "&" marks the accelerator and a name "-" makes a separator.
+void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last) {
+  const std::vector<TRuneDeskTpl>& items = knowledge_->templates.items;
+  if (last - first <= TemplateMenuPage) {
+    for (std::size_t i = first; i < last; ++i) {
+      const QString caption = FromCp1251(items[i].name);
+      QAction* entry = menu->addAction(caption);
+      entry->setData(static_cast<int>(i));
+      entry->setSeparator(caption == QStringLiteral("-"));
+      if (!entry->isSeparator()) {
+        ActionList1->Add(entry, [this, i] { NewSpreadClick(i); }, [] { return true; });
+      }
+    }
+    return;
+  }
+  std::size_t group = TemplateMenuPage;
+  while ((last - first + group - 1) / group > TemplateMenuPage) group *= TemplateMenuPage;
+  for (std::size_t begin = first; begin < last; begin += group) {
+    const std::size_t end = std::min(last, begin + group);
+    QMenu* sub = menu->addMenu(QStringLiteral("Расклады %1–%2").arg(begin + 1).arg(end));
+    connect(sub, &QMenu::aboutToShow, this, [this, sub, begin, end] {
+      if (sub->isEmpty()) FillTemplateMenu(sub, begin, end);
+    });
+  }
 }
 
 // Rebuilt each time the menu opens: the commands, then the open spread windows, the active

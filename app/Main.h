@@ -102,6 +102,7 @@ private:
   void CreateToolBar();
   void SetKnowledge(TKnowledgePtr knowledge);
   void FillNewMenu();
+  void FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last);
   void UpdateWindowMenu();
   QMenu* MenuAt(TMenuPlace place) const;
 

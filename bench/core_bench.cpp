@@ -1,4 +1,4 @@
-// Benchmarks of the core: loading a large values file, expanding a large text, casting, and
+// Benchmarks of the core: loading a large values file and many templates, expanding a large text, casting, and
 // writing a report.
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 
 #include "interpret/Engine.h"
 #include "interpret/Report.h"
+#include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
 
@@ -43,6 +44,24 @@ void LoadValuesOf10MB(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 BENCHMARK(LoadValuesOf10MB)->Unit(benchmark::kMillisecond);
+
+// 300,000 small templates (5 MB): loading must grow with the file, not with its square.
+void LoadTemplatesOf300000(benchmark::State& state) {
+  const auto file = BenchFile("templates.dat");
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 300000; ++i) out << ":T" << i % 1000 << "\r\n1 1\r\nx\r\nm\r\n";
+  }
+  for (auto _ : state) {
+    TRuneDeskTpls tpls;
+    LoadTemplates(file.string(), tpls);
+    benchmark::DoNotOptimize(tpls.items.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+  std::filesystem::remove(file);
+}
+BENCHMARK(LoadTemplatesOf300000)->Unit(benchmark::kMillisecond);
 
 void ExpandTextOf1MBWith10000Groups(benchmark::State& state) {
   TRuneValues values;

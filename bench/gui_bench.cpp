@@ -1,5 +1,6 @@
 // Benchmarks of the windows: painting a spread of 25 runes (every picture loaded afresh, as
-// the program does) and loading the report of 25 runes into the rich text view.
+// the program does), loading the report of 25 runes into the rich text view, and the main
+// window over a very long list of templates.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,7 +8,10 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "app/Main.h"
 #include "interpret/Report.h"
 #include "interpret/ReportViewer.h"
 #include "knowledge/Templates.h"
@@ -85,6 +89,26 @@ void ShowReportOf25Runes(benchmark::State& state) {
   }
 }
 BENCHMARK(ShowReportOf25Runes)->Unit(benchmark::kMillisecond);
+
+// The main window over 300,000 templates: loading them and building the «Новый» menu.
+void StartMainWindowWith300000Templates(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "velanta-bench-start";
+  std::filesystem::create_directories(folder);
+  TKnowledgeFiles files;
+  files.templates = (folder / "templates.dat").string();
+  files.values = (folder / "values.dat").string();
+  {
+    std::ofstream out(files.templates, std::ios::binary);
+    for (int i = 0; i < 300000; ++i) out << ":T" << i << "\r\n1 1\r\nx\r\nm\r\n";
+    std::ofstream(files.values, std::ios::binary) << "!0=x\r\n";
+  }
+  for (auto _ : state) {
+    TMainForm form(files);
+    benchmark::DoNotOptimize(form.Knowledge().get());
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(StartMainWindowWith300000Templates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -56,7 +56,10 @@ void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrac
   int64_t gridLine = 0;
   std::string line;
   while (lines.Next(line)) {
-    if (trace && lines.WasCut() && !lines.IsContinuation()) trace->cutLines.push_back(lines.LineNumber());
+    if (trace && lines.WasCut() && !lines.IsContinuation()) {
+      trace->cutLines.push_back(lines.LineNumber());
+      trace->cutPieces.push_back(lines.PiecesOfLine());
+    }
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == ':') state = State::Header;
 

@@ -48,6 +48,7 @@ struct TTemplatesTrace {
   bool opened = false;
   std::vector<TTemplateLines> templates;
   std::vector<int> cutLines;       // file lines longer than the piece limit
+  std::vector<std::size_t> cutPieces;  // how many pieces each of them comes in
 };
 
 // Appends the templates of the file to `into`, in file order. A file that cannot be read

@@ -49,6 +49,7 @@ bool TextLines::Next(std::string& piece) {
   if (!continuation_) {
     lineEnd_ = content_.find('\n', pos_);
     if (lineEnd_ == std::string_view::npos) lineEnd_ = content_.size();
+    pieces_ = lineEnd_ == pos_ ? 1 : (lineEnd_ - pos_ + maxPiece_ - 1) / maxPiece_;
   }
   const std::size_t lineEnd = lineEnd_;
   const std::size_t available = lineEnd - pos_;

@@ -41,12 +41,15 @@ public:
   bool WasCut() const { return cut_; }
   // True when the last piece is a continuation of a file line that was cut.
   bool IsContinuation() const { return continuation_; }
+  // How many pieces the file line of the last piece comes in (1 for a line that is not cut).
+  std::size_t PiecesOfLine() const { return pieces_; }
 
 private:
   std::string_view content_;
   std::size_t maxPiece_;
   std::size_t pos_ = 0;
   std::size_t lineEnd_ = 0;
+  std::size_t pieces_ = 0;
   int line_ = 0;
   bool cut_ = false;
   bool continuation_ = false;

@@ -90,7 +90,10 @@ bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error
   std::string line, key, value;
   while (lines.Next(line)) {
     const int number = lines.LineNumber();
-    if (trace && lines.WasCut() && !lines.IsContinuation()) trace->cutLines.push_back(number);
+    if (trace && lines.WasCut() && !lines.IsContinuation()) {
+      trace->cutLines.push_back(number);
+      trace->cutPieces.push_back(lines.PiecesOfLine());
+    }
     if (line.empty() || line[0] == ';') continue;
 
     if (SplitAt(line, '=', &key, &value) == std::string::npos) {

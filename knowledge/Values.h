@@ -33,6 +33,7 @@ struct TValuesTrace {
   struct Fields { int name = 0, upright = 0, reversed = 0, general = 0; };
   std::array<Fields, RuneCount> runes{};
   std::vector<int> cutLines;       // file lines longer than the piece limit
+  std::vector<std::size_t> cutPieces;  // how many pieces each of them comes in
 };
 
 // Reads the file into `into`. Returns false when the file cannot be opened or a line is

@@ -27,7 +27,7 @@
 
 #include "interpret/Engine.h"
 #include "interpret/RtfText.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 #include "platform/RichEdit.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"

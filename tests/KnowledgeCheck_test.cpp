@@ -8,6 +8,7 @@
 #endif
 
 #include "helpers.h"
+#include "knowledge/TextLines.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
   const std::vector<Row> rows = {
       {"refused values line", GoodTemplates, GoodValues("no equals\n"), v, "нет знака «=»"},
       {"rune number out of range", GoodTemplates, GoodValues("!25=x\n"), v, "номер руны 25"},
+      {"huge rune number as written", GoodTemplates, GoodValues("!99999999999=x\n"), v, "номер руны 99999999999 вне"},
       {"missing text", GoodTemplates, GoodValues("]7=\n"), v, "нет текста перевёрнутого положения"},
       {"unmatched brace", GoodTemplates, GoodValues("$1=a {3:b\n"), v, "«{» без «}»"},
       {"group without colon", GoodTemplates, GoodValues("$1=a {3 b} c\n"), v, "нет «:»"},
@@ -82,7 +84,7 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"comma in selector", GoodTemplates, GoodValues("$1=a {3,4:b}\n"), v, "«3,4» читается как 3"},
       {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
       {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
-       "длиннее 2047"},
+       "длиннее 2047 знаков, в 2 частях"},
       {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одной позиции"},
       {"more than 25 positions", ":Big\n26 1\n" + std::string(26, 'x') + "\n" + Repeat("m\n", 26),
        GoodValues(), "templates.dat:1: ", "26 позиций"},
@@ -90,11 +92,46 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"position outside the grid", ":Line\n1 1\nx.x\nA\nB\n", GoodValues(), "templates.dat:3: ",
        "за пределами поля 1 × 1"},
       {"templates line cut at 255", ":Line\n2 1\nxx\nA\n" + std::string(300, 'b') + "\n", GoodValues(),
-       "templates.dat:5: ", "длиннее 255"},
+       "templates.dat:5: ", "длиннее 255 знаков: программа прочтёт её как 2 строк"},
   };
   for (const Row& row : rows) {
     EXPECT_TRUE(OneProblem(Check(row.templates, row.values), row.prefix, row.part)) << row.name;
   }
+}
+
+// A line of a megabyte is one problem, and a thousand problems of one kind are fifty and a count.
+TEST(KnowledgeCheck, LongLinesAndManyProblemsOfOneKindAreSummed) {
+  const std::vector<std::string> cut =
+      Check(":Line\n1 1\nx\n" + std::string(1 << 20, 'm') + "\n", GoodValues());
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], "templates.dat:4: строка длиннее 255 знаков: программа прочтёт её как 4113 строк");
+
+  const std::vector<std::string> outside =
+      Check(":Wide\n1 1\n" + std::string(200, 'x') + "\n" + Repeat("m\n", 200), GoodValues());
+  ASSERT_EQ(outside.size(), 52u) << "more than 25 positions; 50 of the 199 outside the field, and the count";
+  EXPECT_NE(outside[0].find("200 позиций"), std::string::npos) << outside[0];
+  EXPECT_NE(outside[50].find("позиция 51 "), std::string::npos) << outside[50];
+  EXPECT_EQ(outside[51], "templates.dat: и ещё 149 таких же (позиции за пределами поля)");
+}
+
+TEST(KnowledgeCheck, FilesThatAreNoRegularFilesOrTooLargeAreUnreadable) {
+  TempDir dir;
+  const std::string templates = dir.Write("templates.dat", GoodTemplates);
+  const std::string values = dir.Write("values.dat", GoodValues());
+  for (const HostileFile& bad : HostileFiles(dir, "knowledge.dat", KnowledgeFileCap)) {
+    for (const bool asValues : {false, true}) {
+      const TCheckResult result = asValues ? CheckKnowledge(templates, bad.path) : CheckKnowledge(bad.path, values);
+      EXPECT_TRUE(result.unreadable) << bad.name;
+      ASSERT_EQ(result.problems.size(), 1u) << bad.name;
+      EXPECT_EQ(result.problems[0].file, bad.path) << bad.name;
+      EXPECT_NE(result.problems[0].message.find(bad.reasonPart), std::string::npos) << bad.name;
+    }
+  }
+  const std::string command = std::string(VELANTA_CHECK_TOOL) + " " + templates + " " + dir.File("folder") +
+                              " > " + dir.File("out.txt");
+  std::filesystem::create_directory(dir.File("folder"));
+  EXPECT_EQ(ExitStatus(std::system(command.c_str())), 2) << "a message, no abort";
+  EXPECT_NE(ReadBytes(dir.File("out.txt")).find("это папка, а не файл"), std::string::npos);
 }
 
 TEST(KnowledgeCheck, ProgramExitStatus) {

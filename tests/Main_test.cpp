@@ -98,6 +98,32 @@ TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
   EXPECT_EQ(form->Knowledge()->values[0].name, Cp1251("Вуньо"));
 }
 
+// Thousands of templates: submenus of at most 40 entries, each filled when it opens, so that the
+// start takes time in proportion to the templates, not to their square.
+TEST_F(MainFixture, ManyTemplatesAreListedInSubmenusFilledWhenOpened) {
+  std::string many;
+  for (int i = 1; i <= 2000; ++i) many += ":T" + std::to_string(i) + "\n1 1\nx\nm\n";
+  files.templates = dir.Write("templates.dat", many);
+  std::unique_ptr<TMainForm> form = Start();
+  ASSERT_TRUE(form);
+  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("Расклады 1–1600"), QStringLiteral("Расклады 1601–2000")}));
+  QMenu* upper = form->New2->actions()[1]->menu();
+  ASSERT_TRUE(upper);
+  EXPECT_TRUE(upper->isEmpty()) << "filled only when it opens";
+  emit upper->aboutToShow();
+  ASSERT_EQ(upper->actions().size(), 10);
+  EXPECT_EQ(upper->actions()[9]->text(), QStringLiteral("Расклады 1961–2000"));
+  QMenu* last = upper->actions()[9]->menu();
+  emit last->aboutToShow();
+  emit last->aboutToShow();  // a second opening adds nothing
+  ASSERT_EQ(last->actions().size(), 40);
+  EXPECT_EQ(last->actions()[0]->text(), QStringLiteral("T1961"));
+  EXPECT_EQ(last->actions()[39]->data().toInt(), 1999);
+  last->actions()[39]->trigger();
+  ASSERT_NE(form->ActiveChild(), nullptr);
+  EXPECT_EQ(form->ActiveChild()->tpl.name, "T2000");
+}
+
 TEST_F(MainFixture, EntriesOfTheSameNameOpenTheirOwnTemplates) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> entries = form->New2->actions();

@@ -1,6 +1,10 @@
 #include "tools/KnowledgeCheck.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "interpret/Engine.h"
 #include "knowledge/Cp1251.h"
@@ -11,6 +15,8 @@
 namespace {
 
 constexpr std::size_t MaxPositions = 25;
+// Problems of one kind listed per file; the rest are counted in one line after them.
+constexpr std::size_t MaxOfOneKind = 50;
 
 class Checker {
 public:
@@ -20,44 +26,81 @@ public:
   TCheckResult Run() {
     CheckTemplates();
     CheckValues();
+    AddOmitted();
     return std::move(result_);
   }
 
 private:
-  void Report(const std::string& file, int line, std::string message) {
+  // What was left out of one kind of problem of one file.
+  struct Kind {
+    std::size_t shown = 0;
+    std::size_t omitted = 0;
+    std::size_t last = 0;  // index of the last one shown
+  };
+
+  // `kind` names the kind of problem in the line that counts those left out.
+  void Report(const std::string& file, int line, std::string message, const char* kind) {
+    Kind& counted = kinds_[{file, kind}];
+    if (counted.shown == MaxOfOneKind) {
+      ++counted.omitted;
+      return;
+    }
+    ++counted.shown;
+    counted.last = result_.problems.size();
     result_.problems.push_back(TProblem{file, line, std::move(message)});
+  }
+
+  // "и ещё N таких же" after the last problem shown of each kind that had more.
+  void AddOmitted() {
+    std::vector<std::pair<std::size_t, TProblem>> notes;
+    for (const auto& [key, kind] : kinds_) {
+      if (kind.omitted == 0) continue;
+      notes.push_back({kind.last, TProblem{key.first, 0,
+                                           "и ещё " + std::to_string(kind.omitted) + " таких же (" + key.second + ")"}});
+    }
+    std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [after, note] : notes) {
+      result_.problems.insert(result_.problems.begin() + static_cast<std::ptrdiff_t>(after) + 1, std::move(note));
+    }
   }
 
   void CheckTemplates() {
     TRuneDeskTpls tpls;
     TTemplatesTrace trace;
-    LoadTemplates(templatesFile_, tpls, &trace);
+    TReadError error;
+    LoadTemplates(templatesFile_, tpls, &trace, &error);
     if (!trace.opened) {
       result_.unreadable = true;
-      Report(templatesFile_, 0, "не удаётся открыть файл");
+      Report(templatesFile_, 0, error.reason, "файл");
       return;
     }
     result_.templates = static_cast<int>(tpls.items.size());
-    for (int line : trace.cutLines) {
-      Report(templatesFile_, line, "строка длиннее 255 знаков: программа прочтёт её как несколько строк");
+    for (std::size_t i = 0; i < trace.cutLines.size(); ++i) {
+      Report(templatesFile_, trace.cutLines[i],
+             "строка длиннее 255 знаков: программа прочтёт её как " + std::to_string(trace.cutPieces[i]) + " строк",
+             "длинные строки");
     }
-    if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада");
+    if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада", "файл");
     for (std::size_t i = 0; i < tpls.items.size(); ++i) CheckTemplate(tpls.items[i], trace.templates[i]);
   }
 
   void CheckTemplate(const TRuneDeskTpl& tpl, const TTemplateLines& lines) {
     const std::string name = "расклад «" + Cp1251ToUtf8(tpl.name) + "»: ";
     const std::size_t count = tpl.positions.size();
-    if (lines.size == 0) Report(templatesFile_, lines.header, name + "нет строки размера «столбцы строки»");
-    if (count == 0) Report(templatesFile_, lines.header, name + "нет ни одной позиции «x»");
+    if (lines.size == 0) {
+      Report(templatesFile_, lines.header, name + "нет строки размера «столбцы строки»", "расклады без размера");
+    }
+    if (count == 0) Report(templatesFile_, lines.header, name + "нет ни одной позиции «x»", "расклады без позиций");
     if (count > MaxPositions) {
       Report(templatesFile_, lines.header,
-             name + std::to_string(count) + " позиций, а рун всего 25: лишние позиции останутся пустыми");
+             name + std::to_string(count) + " позиций, а рун всего 25: лишние позиции останутся пустыми",
+             "расклады больше 25 позиций");
     }
     if (tpl.meanings.size() < count) {
       Report(templatesFile_, lines.header,
              name + "позиций " + std::to_string(count) + ", а значений позиций только " +
-                 std::to_string(tpl.meanings.size()));
+                 std::to_string(tpl.meanings.size()),
+             "расклады с недостающими значениями");
     }
     for (std::size_t p = 0; p < count; ++p) {
       const TRunePos& pos = tpl.positions[p];
@@ -65,7 +108,8 @@ private:
         Report(templatesFile_, lines.positions[p],
                name + "позиция " + std::to_string(p + 1) + " (столбец " + std::to_string(pos.col + 1) +
                    ", строка " + std::to_string(pos.row + 1) + ") лежит за пределами поля " +
-                   std::to_string(tpl.cols) + " × " + std::to_string(tpl.rows));
+                   std::to_string(tpl.cols) + " × " + std::to_string(tpl.rows),
+               "позиции за пределами поля");
       }
     }
   }
@@ -77,14 +121,17 @@ private:
     const bool loaded = LoadValues(valuesFile_, values, &error, &trace);
     if (!loaded && error.line == 0) {
       result_.unreadable = true;
-      Report(valuesFile_, 0, error.reason);
+      Report(valuesFile_, 0, error.reason, "файл");
       return;
     }
-    for (int line : trace.cutLines) {
-      Report(valuesFile_, line, "строка длиннее 2047 знаков: программа прочтёт её продолжение как новую строку");
+    for (std::size_t i = 0; i < trace.cutLines.size(); ++i) {
+      Report(valuesFile_, trace.cutLines[i],
+             "строка длиннее 2047 знаков, в " + std::to_string(trace.cutPieces[i]) +
+                 " частях: программа прочтёт её продолжение как новую строку",
+             "длинные строки");
     }
     if (!loaded) {
-      Report(valuesFile_, error.line, error.reason + "; программа не запустится с этим файлом");
+      Report(valuesFile_, error.line, error.reason + "; программа не запустится с этим файлом", "файл");
       return;
     }
     for (std::size_t rune = 0; rune < values.size(); ++rune) CheckRune(values[rune], trace.runes[rune], rune);
@@ -101,7 +148,8 @@ private:
     }};
     for (const Field& field : fields) {
       if (field.text.empty()) {
-        Report(valuesFile_, field.line, "у руны " + n + " нет " + field.what + " («" + field.key + n + "=»)");
+        Report(valuesFile_, field.line, "у руны " + n + " нет " + field.what + " («" + field.key + n + "=»)",
+               "пустые тексты");
       } else if (field.key[0] != '!') {
         CheckText(field.text, field.line, std::string(field.key) + n);
       }
@@ -117,9 +165,11 @@ private:
     const std::string tail = " (знак " + std::to_string(at + 1) + "); весь текст пропадёт";
     switch (fault) {
       case TextFault::None: break;
-      case TextFault::UnclosedGroup: Report(valuesFile_, line, where + "«{» без «}»" + tail); break;
-      case TextFault::StrayClose: Report(valuesFile_, line, where + "«}» без «{» перед ней" + tail); break;
-      case TextFault::NoColon: Report(valuesFile_, line, where + "в группе нет «:»" + tail); break;
+      case TextFault::UnclosedGroup: Report(valuesFile_, line, where + "«{» без «}»" + tail, "ошибки скобок"); break;
+      case TextFault::StrayClose:
+        Report(valuesFile_, line, where + "«}» без «{» перед ней" + tail, "ошибки скобок");
+        break;
+      case TextFault::NoColon: Report(valuesFile_, line, where + "в группе нет «:»" + tail, "ошибки скобок"); break;
     }
   }
 
@@ -127,7 +177,7 @@ private:
     if (group.selector == "@" || group.selector == "!") return;
     const std::string shown = "в группе {" + Cp1251ToUtf8(group.selector) + ":…} ";
     if (group.selector.find_first_not_of(' ') == std::string::npos) {
-      Report(valuesFile_, line, where + shown + "нет ни одного номера руны");
+      Report(valuesFile_, line, where + shown + "нет ни одного номера руны", "ошибки в номерах рун");
       return;
     }
     std::size_t start = 0;
@@ -145,17 +195,19 @@ private:
     const char* end = nullptr;
     const std::string counted = token.substr(0, 10);
     if (!ScanInt(counted.c_str(), number, &end)) {
-      Report(valuesFile_, line, where + shown + " — не номер руны");
+      Report(valuesFile_, line, where + shown + " — не номер руны", "ошибки в номерах рун");
     } else if (*end != '\0' || token.size() > counted.size()) {
-      Report(valuesFile_, line, where + shown + " читается как " + std::to_string(number) +
-                                    "; номера разделяются одними пробелами");
+      Report(valuesFile_, line,
+             where + shown + " читается как " + std::to_string(number) + "; номера разделяются одними пробелами",
+             "ошибки в номерах рун");
     } else if (number < 0 || number > 24) {
-      Report(valuesFile_, line, where + "номер руны " + std::to_string(number) + " вне пределов от 0 до 24");
+      Report(valuesFile_, line, where + "номер руны " + Cp1251ToUtf8(token) + " вне пределов от 0 до 24", "ошибки в номерах рун");
     }
   }
 
   std::string templatesFile_, valuesFile_;
   TCheckResult result_;
+  std::map<std::pair<std::string, std::string>, Kind> kinds_;
 };
 
 }  // namespace
