@@ -16,9 +16,10 @@ struct TRune {
   bool upright = true;
 };
 
-// The runes whose sign reads the same either way up (3 Дагаз, 9 Ингуз, 10 Иса, 12 Кеназ,
-// 17 Перт, 21 Турисаз, 23 Пустая руна): casting gives them an orientation like the others, but
-// their two pictures are one and the same, so no reader can tell how they lie.
+// The runes whose sign reads the same either way up (2 Беркана, 3 Дагаз, 7 Гебо, 9 Ингуз, 10 Иса,
+// 12 Кеназ, 17 Перт, 21 Турисаз, 23 Пустая руна): casting gives them an orientation like the
+// others, but their two pictures are one and the same, so no reader can tell how they lie; a
+// reversed draw gives such a rune its shadow reading.
 bool RuneLooksAlikeBothWays(int rune);
 
 // The default source of draws: the standard library's rand(), seeded once at start.

@@ -142,7 +142,7 @@ private:
                form_.Template().positions[static_cast<std::size_t>(i)].row);
       DrawBadge(painter, cell, i + 1);
       // A rune whose glyph reads the same both ways shows how it lies by an arrow.
-      if (LooksAlikeReversed(rune.rune)) {
+      if (RuneLooksAlikeBothWays(rune.rune)) {
         painter.setPen(Qt::white);
         QFont font = painter.font();
         font.setPixelSize(14);
@@ -672,7 +672,7 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
   const QString text = PaletteText(rune);
   item->setData(Qt::AccessibleTextRole, text);
   QString tip = text;
-  if (LooksAlikeReversed(rune)) tip += QStringLiteral("\n") + Utf8(LookAlikeNote);
+  if (RuneLooksAlikeBothWays(rune)) tip += QStringLiteral("\n") + Utf8(LookAlikeNote);
   item->setToolTip(tip);
   QFont font = Palette->font();
   font.setItalic(at >= 0);
@@ -745,7 +745,7 @@ bool TRuneEntryForm::eventFilter(QObject* watched, QEvent* event) {
     }
     QString tip = CellText(position) + u'\n' + FromCp1251(MeaningAt(tpl_, position));
     const int rune = runes_[static_cast<std::size_t>(position)].rune;
-    if (rune >= 0 && LooksAlikeReversed(rune)) tip += u'\n' + Utf8(LookAlikeNote);
+    if (rune >= 0 && RuneLooksAlikeBothWays(rune)) tip += u'\n' + Utf8(LookAlikeNote);
     QToolTip::showText(help->globalPos(), tip, Grid, cell);
     return true;
   }

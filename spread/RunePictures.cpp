@@ -1,7 +1,6 @@
 #include "spread/RunePictures.h"
 
 #include <algorithm>
-#include <array>
 
 #include <QColor>
 #include <QImage>
@@ -66,14 +65,9 @@ QPixmap RunePixmap(const TRune& rune, double pixelRatio) {
   return pixmap;
 }
 
-bool LooksAlikeReversed(int rune) {
-  // Dagaz, Ingwaz, Isa, Kenaz, Perthro, Thurisaz and the blank rune have one picture for both
-  // ways; Berkano and Gebo have two, the wood's grain turned, but the same glyph.
-  static constexpr std::array<int, 9> alike = {2, 3, 7, 9, 10, 12, 17, 21, 23};
-  return std::find(alike.begin(), alike.end(), rune) != alike.end();
-}
-
 QString RuneText(const TRune& rune, const TRuneValues& values) {
-  return FromCp1251(RuneName(rune.rune, values)) + QStringLiteral(" — ") +
-         (rune.upright ? QStringLiteral("прямая") : QStringLiteral("перевёрнутая"));
+  const QString lies = rune.upright                        ? QStringLiteral("прямая")
+                       : RuneLooksAlikeBothWays(rune.rune) ? QStringLiteral("перевёрнутая, теневое толкование")
+                                                           : QStringLiteral("перевёрнутая");
+  return FromCp1251(RuneName(rune.rune, values)) + QStringLiteral(" — ") + lies;
 }

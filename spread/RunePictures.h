@@ -50,10 +50,8 @@ QSize GridSize(const TRuneDeskTpl& tpl);
 // `pixelRatio` device pixels per pixel.
 QPixmap RunePixmap(const TRune& rune, double pixelRatio);
 
-// True for the runes whose glyph reads the same upside down: the two pictures of such a rune
-// look alike, and only the text tells how it lies.
-bool LooksAlikeReversed(int rune);
 
 // «Феху — прямая», «Феху — перевёрнутая»: the rune and how it lies, for tooltips and for
-// assistive technology.
+// assistive technology. A rune that looks alike both ways adds what its reversed draw means:
+// «Дагаз — перевёрнутая, теневое толкование».
 QString RuneText(const TRune& rune, const TRuneValues& values);

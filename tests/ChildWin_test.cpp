@@ -171,10 +171,10 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(child->PaintBox)->childCount(), 3);
   for (int i = 0; i < 3; ++i) {
     const TRune rune = child->desk.runes[i];
-    const QString expected = QStringLiteral("Руна %1 — %2")
-                                 .arg(rune.rune)
-                                 .arg(rune.upright ? QStringLiteral("прямая")
-                                                   : QStringLiteral("перевёрнутая"));
+    const QString lies = rune.upright ? QStringLiteral("прямая")
+                         : RuneLooksAlikeBothWays(rune.rune) ? QStringLiteral("перевёрнутая, теневое толкование")
+                                                             : QStringLiteral("перевёрнутая");
+    const QString expected = QStringLiteral("Руна %1 — %2").arg(rune.rune).arg(lies);
     EXPECT_EQ(labels[i]->toolTip(), expected);
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(labels[i]);
     ASSERT_NE(told, nullptr);

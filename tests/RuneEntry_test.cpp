@@ -342,11 +342,11 @@ TEST_F(EntryFixture, CellsAndPaletteRunesHaveNamesAndChangesAreAnnounced) {
 TEST_F(EntryFixture, RunesThatLookTheSameEitherWaySayItInTheirTooltip) {
   for (int rune = 0; rune < RuneCount; ++rune) {
     const bool says = form.Palette->item(rune)->toolTip().contains(QStringLiteral("выглядит одинаково"));
-    EXPECT_EQ(says, LooksAlikeReversed(rune)) << rune;
+    EXPECT_EQ(says, RuneLooksAlikeBothWays(rune)) << rune;
   }
   // Gebo's glyph, an X, and Berkano's read the same upside down, as Isa's does.
-  for (int rune : {2, 7, 10}) EXPECT_TRUE(LooksAlikeReversed(rune)) << rune;
-  for (int rune : {6, 8, 22}) EXPECT_FALSE(LooksAlikeReversed(rune)) << rune;
+  for (int rune : {2, 7, 10}) EXPECT_TRUE(RuneLooksAlikeBothWays(rune)) << rune;
+  for (int rune : {6, 8, 22}) EXPECT_FALSE(RuneLooksAlikeBothWays(rune)) << rune;
 }
 
 TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
