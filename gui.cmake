@@ -17,25 +17,26 @@ set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velanta_platform PUBLIC velanta_core Qt6::Widgets)
 
-# The rune pictures, tool-bar images and icon as Qt resources (:/runes/01.bmp, :/buttons/05.png,
-# :/velanta.png).
-qt_add_resources(velanta_platform velanta_art PREFIX "/" BASE resources FILES
-  resources/runes/01.bmp resources/runes/02.bmp resources/runes/03.bmp resources/runes/04.bmp resources/runes/05.bmp
-  resources/runes/06.bmp resources/runes/07.bmp resources/runes/08.bmp resources/runes/09.bmp resources/runes/10.bmp
-  resources/runes/11.bmp resources/runes/12.bmp resources/runes/13.bmp resources/runes/14.bmp resources/runes/15.bmp
-  resources/runes/16.bmp resources/runes/17.bmp resources/runes/18.bmp resources/runes/19.bmp resources/runes/20.bmp
-  resources/runes/21.bmp resources/runes/22.bmp resources/runes/23.bmp resources/runes/24.bmp resources/runes/25.bmp
-  resources/runes/26.bmp resources/runes/27.bmp resources/runes/28.bmp resources/runes/29.bmp resources/runes/30.bmp
-  resources/runes/31.bmp resources/runes/32.bmp resources/runes/33.bmp resources/runes/34.bmp resources/runes/35.bmp
-  resources/runes/36.bmp resources/runes/37.bmp resources/runes/38.bmp resources/runes/39.bmp resources/runes/40.bmp
-  resources/runes/41.bmp resources/runes/42.bmp resources/runes/43.bmp resources/runes/44.bmp resources/runes/45.bmp
-  resources/runes/46.bmp resources/runes/47.bmp resources/runes/48.bmp resources/runes/49.bmp resources/runes/50.bmp
-  resources/buttons/00.png resources/buttons/01.png resources/buttons/02.png resources/buttons/03.png resources/buttons/04.png
-  resources/buttons/05.png resources/buttons/06.png resources/buttons/07.png resources/buttons/08.png resources/buttons/09.png
-  resources/buttons/10.png resources/buttons/11.png resources/buttons/12.png resources/buttons/13.png resources/buttons/14.png
-  resources/buttons/15.png resources/buttons/16.png resources/buttons/17.png resources/buttons/18.png resources/buttons/19.png
-  resources/buttons/20.png resources/velanta.png resources/velanta-48.png
-)
+# The rune pictures, tool-bar images and icon as Qt resources (:/runes/01.bmp, with the larger
+# drawings :/runes/01@2x.png and @3x; :/buttons/05.png, @2x, @3x; :/icons/48x48/velanta.png).
+set(velanta_art_files)
+foreach(number RANGE 0 50)
+  if(number LESS 10)
+    set(number 0${number})
+  endif()
+  if(number LESS_EQUAL 20)
+    list(APPEND velanta_art_files resources/buttons/${number}.png resources/buttons/${number}@2x.png
+         resources/buttons/${number}@3x.png)
+  endif()
+  if(number GREATER 0)
+    list(APPEND velanta_art_files resources/runes/${number}.bmp resources/runes/${number}@2x.png
+         resources/runes/${number}@3x.png)
+  endif()
+endforeach()
+foreach(size 16 22 24 32 48 64 128 256)
+  list(APPEND velanta_art_files resources/icons/${size}x${size}/velanta.png)
+endforeach()
+qt_add_resources(velanta_platform velanta_art PREFIX "/" BASE resources FILES ${velanta_art_files})
 
 # The resource objects that Qt adds to velanta_platform name Qt6::Platform in the link line of
 # every program that links it. When a parent project pulls Velanta in with add_subdirectory(),
@@ -57,6 +58,9 @@ target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_options)
 include(help.cmake)
 
 # The forms, as a library that the program and the tests link; the program adds its entry.
+# The application's id: the desktop entry and the metainfo are named after it, and the program
+# tells the desktop which entry is its own.
+set(VELANTA_APP_ID org.example.velanta)
 set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
 set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
 add_library(velanta_forms STATIC
@@ -71,7 +75,8 @@ set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
-  VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}")
+  VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
+  VELANTA_APP_ID="${VELANTA_APP_ID}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_options)
 
 # The program, in the build directory; it reads its knowledge and help files from its working

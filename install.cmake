@@ -1,14 +1,20 @@
 # Installing Velanta (cmake --install): the program and its launcher, the knowledge checker, the
-# knowledge and help files, the desktop entry and the icons; and a Debian package of the same
-# (cpack -G DEB). Included from gui.cmake once the program target exists.
+# knowledge and help files, the desktop entry, the AppStream metainfo, the icons, the manual
+# pages and the Debian documents; and a Debian package of the same (cpack -G DEB, or
+# scripts/package, which also checks the package). Included from gui.cmake once the program
+# target exists.
 include(GNUInstallDirs)
 
 option(VELANTA_INSTALL "Install the program, its data and its desktop entry" ${PROJECT_IS_TOP_LEVEL})
 if(NOT VELANTA_INSTALL)
   return()
 endif()
+option(VELANTA_PACKAGE "Check at configure time that the tools the Debian package needs are there" OFF)
 
 set(VELANTA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/velanta)
+set(VELANTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/velanta)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The program itself lives in libexec/velanta; the launcher bin/velanta starts it in a folder
 # that holds the knowledge files (resources/install/velanta says which).
@@ -19,28 +25,81 @@ install(TARGETS velanta-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VELANTA_RUN_DIR}/templates.dat ${VELANTA_RUN_DIR}/values.dat ${VELANTA_HELP_FILE}
         DESTINATION ${VELANTA_DATA_DIR})
 
-install(FILES resources/install/velanta.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES resources/velanta.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-install(FILES resources/velanta-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
-        RENAME velanta.png)
+# The desktop entry, the metainfo (its addresses are the build's) and the screenshots it names.
+configure_file(resources/install/${VELANTA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${VELANTA_APP_ID}.metainfo.xml @ONLY)
+install(FILES resources/install/${VELANTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/${VELANTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY resources/screenshots/ DESTINATION ${VELANTA_DATA_DIR}/screenshots FILES_MATCHING PATTERN "*.png")
+
+# The icon: drawn as SVG and at every size of the hicolor theme by the art tool.
+install(FILES resources/icons/velanta.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 22 24 32 48 64 128 256 512)
+  install(FILES resources/icons/${size}x${size}/velanta.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# The manual pages (English, and Russian beside them) and the Debian changelog, compressed as
+# Debian keeps them: gzip -9 without a name or time stamp, so that every build gives the same
+# bytes.
+if(UNIX)
+  find_program(VELANTA_GZIP gzip REQUIRED)
+  set(velanta_compressed)
+  function(velanta_gzip source output)
+    get_filename_component(dir ${output} DIRECTORY)
+    string(REGEX REPLACE "\\.gz$" "" plain ${output})
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${plain}
+      COMMAND ${VELANTA_GZIP} -9nf ${plain}
+      DEPENDS ${source} VERBATIM)
+    set(velanta_compressed ${velanta_compressed} ${output} PARENT_SCOPE)
+  endfunction()
+  foreach(page velanta velanta-check)
+    foreach(lang_dir man1 ru/man1)
+      velanta_gzip(${PROJECT_SOURCE_DIR}/man/${lang_dir}/${page}.1 ${PROJECT_BINARY_DIR}/man/${lang_dir}/${page}.1.gz)
+    endforeach()
+  endforeach()
+  velanta_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+  add_custom_target(velanta_documents ALL DEPENDS ${velanta_compressed})
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/man/ DESTINATION ${CMAKE_INSTALL_MANDIR} FILES_MATCHING PATTERN "*.1.gz")
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz packaging/copyright
+          DESTINATION ${VELANTA_DOC_DIR})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME velanta)
+endif()
 
 if(PROJECT_IS_TOP_LEVEL)
+  include(packaging/PackageTools.cmake)
+  if(VELANTA_PACKAGE)
+    velanta_check_package_tools()
+  endif()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME velanta)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_PACKAGE_VENDOR "Velanta")
-  set(CPACK_PACKAGE_CONTACT "Velanta <${VELANTA_MAIL_ADDRESS}>")
+  set(CPACK_PACKAGE_CONTACT "The Velanta developers <${VELANTA_MAIL_ADDRESS}>")
   set(CPACK_PACKAGE_HOMEPAGE_URL "${VELANTA_WEB_ADDRESS}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rune divination with a Russian interface")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Velanta casts Elder Futhark rune spreads, shows each spread in a window of\nits own, interprets every rune in the context of its spread and saves the\ninterpretation as an RTF document. The interface and the help are in Russian.")
-  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
   set(CPACK_STRIP_FILES ON)
   # The libraries the programs link come from dpkg-shlibdeps; the fonts the pages and forms are
-  # drawn with and Qt's Russian texts for its standard buttons are not linked, so they are named.
+  # drawn with are not linked, so they are named. Without Qt's Russian texts the standard
+  # buttons read in English, which is no reason to refuse the program.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+  # Checked again when the package is made, for a build configured without VELANTA_PACKAGE;
+  # after the staging install the binaries lose the sections Debian strips.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/PackageTools.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/StripSections.cmake)
+  set(CPACK_VELANTA_STRIP ${CMAKE_STRIP})
   include(CPack)
 endif()

@@ -1,10 +1,14 @@
-// Draws the program's art into a resources folder: the 50 rune pictures (runes/NN.bmp), the 21
-// tool-bar images (buttons/NN.png) and the program icon. Usage: velanta-runeart <resources dir>
+// Draws the program's art into a resources folder: the 50 rune pictures (runes/NN.bmp, and the
+// same drawing at two and three times the size for high-density screens, runes/NN@2x.png and
+// NN@3x.png), the 21 tool-bar images (buttons/NN.png, @2x, @3x) and the program icon as SVG and
+// as PNG at the sizes desktops ask for (icons/velanta.svg, icons/NNxNN/velanta.png).
+// Usage: velanta-runeart <resources dir>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -228,13 +232,16 @@ QRgb AwayFromWhite(QRgb c) {
   return qRgb(qRed(c), qGreen(c), std::min(qBlue(c), kMaxBlue));
 }
 
-// The picture of an upright rune: every pixel either wood or pure white, no blend between them.
-QImage UprightPicture(int rune) {
-  const TileFrame frame{QSize(kTileWidth, kTileHeight), 1.0, QPointF(0, 0)};
+// The picture of an upright rune at `scale` pixels per tile unit: every pixel either wood or
+// pure white, no blend between them. Scale 1 is the 73 x 100 bitmap.
+QImage UprightPicture(int rune, int scale) {
+  const TileFrame frame{QSize(kTileWidth * scale, kTileHeight * scale), static_cast<double>(scale),
+                        QPointF(0, 0)};
   QImage image = CarvedWood(rune, frame);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const bool inside = TileRadius(x + 0.5, y + 0.5, rune) <= 1.0;
+      const QPointF p = ToTile(frame, x + 0.5, y + 0.5);
+      const bool inside = TileRadius(p.x(), p.y(), rune) <= 1.0;
       image.setPixel(x, y, inside ? AwayFromWhite(image.pixel(x, y)) : qRgb(255, 255, 255));
     }
   }
@@ -324,57 +331,210 @@ QString Numbered(const QString& folder, int number, const char* suffix) {
   return folder + QString::asprintf("/%02d.", number) + QString::fromLatin1(suffix);
 }
 
+QString AtScale(const QString& folder, int number, int scale, const char* suffix) {
+  if (scale == 1) return Numbered(folder, number, suffix);
+  return folder + QString::asprintf("/%02d@%dx.", number, scale) + QString::fromLatin1(suffix);
+}
+
+// The scales drawn besides the bitmaps themselves, for screens of two and three device pixels
+// per pixel.
+constexpr std::array<int, 2> kHighDensityScales = {2, 3};
+
+// The upright and reversed pictures of a rune at one scale.
+std::pair<QImage, QImage> RunePictures(int rune, int scale) {
+  QImage upright = UprightPicture(rune, scale);
+  if (IsSymmetric(rune)) upright = MadeSymmetric(upright);
+  QImage reversed = IsSymmetric(rune) ? upright : upright.mirrored(false, true);
+  return {upright, reversed};
+}
+
 // Picture number rune + 25*u + 1: 1..25 the reversed runes, 26..50 the upright ones.
 bool WriteRunePictures(const QString& folder) {
   for (int rune = 0; rune < kRuneCount; ++rune) {
-    QImage upright = UprightPicture(rune);
-    if (IsSymmetric(rune)) upright = MadeSymmetric(upright);
-    const QImage reversed = IsSymmetric(rune) ? upright : upright.mirrored(false, true);
+    const auto [upright, reversed] = RunePictures(rune, 1);
     if (!WriteFile(Numbered(folder, rune + kRuneCount + 1, "bmp"), BitmapFile(upright)) ||
         !WriteFile(Numbered(folder, rune + 1, "bmp"), BitmapFile(reversed)))
       return false;
+    for (int scale : kHighDensityScales) {
+      const auto [bigUpright, bigReversed] = RunePictures(rune, scale);
+      if (!WritePng(AtScale(folder, rune + kRuneCount + 1, scale, "png"), bigUpright) ||
+          !WritePng(AtScale(folder, rune + 1, scale, "png"), bigReversed))
+        return false;
+    }
   }
   return true;
 }
 
 // ---- the program icon -----------------------------------------------------------------------
 
-// How much of a pixel the tile covers, sampled 4 x 4, for a smooth outline on a transparent
-// ground.
-double Coverage(const TileFrame& frame, int px, int py, int seed) {
-  constexpr int kSamples = 4;
-  int inside = 0;
-  for (int sy = 0; sy < kSamples; ++sy) {
-    for (int sx = 0; sx < kSamples; ++sx) {
-      const QPointF p = ToTile(frame, px + (sx + 0.5) / kSamples, py + (sy + 0.5) / kSamples);
-      inside += TileRadius(p.x(), p.y(), seed) <= 1.0;
-    }
-  }
-  return static_cast<double>(inside) / (kSamples * kSamples);
+// A rune tile with Algiz, the rune of protection, drawn as vector shapes so that one drawing
+// gives the SVG and every PNG size. Coordinates are tile units; the tile stands in a square of
+// 100 units, 96 of them high, as the pictures' tiles do.
+struct IconStroke {
+  QPainterPath path;
+  QColor colour;
+  double width = 1;
+};
+
+struct IconScene {
+  QPainterPath tile;
+  std::vector<std::pair<double, QColor>> woodStops;  // left to right across the tile
+  std::vector<IconStroke> grain;                      // clipped to the tile
+  IconStroke rim;
+  std::vector<IconStroke> carving;
+};
+
+constexpr double kIconBox = 100.0;
+constexpr double kIconScale = 0.96;
+
+QPointF IconOrigin() {
+  return {(kIconBox - kTileWidth * kIconScale) / 2.0, (kIconBox - kTileHeight * kIconScale) / 2.0};
 }
 
-// A rune tile with Algiz, the rune of protection, on a transparent ground.
-QImage IconImage(int size) {
-  constexpr int kAlgiz = 24;
-  const double scale = size * 0.96 / kTileHeight;
-  const QPointF origin((size - kTileWidth * scale) / 2.0, (size - kTileHeight * scale) / 2.0);
-  const TileFrame frame{QSize(size, size), scale, origin};
-  const QImage wood = CarvedWood(kAlgiz, frame);
-  QImage icon(frame.size, QImage::Format_ARGB32);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const int alpha = static_cast<int>(std::lround(255 * Coverage(frame, x, y, kAlgiz)));
-      const QRgb c = wood.pixel(x, y);
-      icon.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), alpha));
-    }
+// The tile's outline: the superellipse of the pictures, without the rim's small unevenness,
+// which no icon size would show.
+QPainterPath TileOutline() {
+  constexpr int kSteps = 96;
+  QPainterPath path;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = 2.0 * std::numbers::pi * i / kSteps;
+    const double c = std::cos(t);
+    const double sn = std::sin(t);
+    const double x = kCentreX + kHalfWidth * std::copysign(std::pow(std::abs(c), 2.0 / kRoundness), c);
+    const double y = kCentreY + kHalfHeight * std::copysign(std::pow(std::abs(sn), 2.0 / kRoundness), sn);
+    if (i == 0) path.moveTo(x, y); else path.lineTo(x, y);
   }
-  return icon;
+  path.closeSubpath();
+  return path;
 }
+
+// The late-wood lines of the grain, bent by the same noise as the pictures' grain.
+std::vector<IconStroke> GrainLines(int seed) {
+  std::vector<IconStroke> lines;
+  constexpr double kRingWidth = 7.5;
+  for (int k = 0; k < 10; ++k) {
+    QPainterPath line;
+    for (int step = 0; step <= 20; ++step) {
+      const double y = step * 5.0;
+      const double x0 = kRingWidth * (k + 0.25);
+      const double warp = 5.0 * Noise(x0 / 11.0, y / 38.0, seed) + 1.6 * Noise(x0 / 5.0, y / 14.0, seed + 1);
+      if (step == 0) line.moveTo(x0 - warp, y); else line.lineTo(x0 - warp, y);
+    }
+    lines.push_back({line, QColor(158, 102, 56, 120), 1.6});
+  }
+  return lines;
+}
+
+IconScene AlgizIcon() {
+  constexpr int kAlgiz = 24;
+  IconScene scene;
+  scene.tile = TileOutline();
+  scene.woodStops = {{0.0, QColor(226, 178, 116)}, {0.5, QColor(206, 154, 96)}, {1.0, QColor(160, 110, 64)}};
+  scene.grain = GrainLines(kAlgiz);
+  scene.rim = {scene.tile, QColor(120, 76, 40), 2.0};
+  const QPainterPath glyph = GlyphPath(kAlgiz);
+  scene.carving = {{glyph.translated(0.45, 0), QColor(238, 196, 132, 210), kGrooveWidth + 2.2},
+                   {glyph, QColor(112, 68, 34), kGrooveWidth},
+                   {glyph.translated(-0.55, 0), QColor(70, 40, 20), kGrooveWidth * 0.55}};
+  return scene;
+}
+
+QLinearGradient WoodGradient(const IconScene& scene) {
+  QLinearGradient gradient(kCentreX - kHalfWidth, 0, kCentreX + kHalfWidth, 0);
+  for (const auto& [at, colour] : scene.woodStops) gradient.setColorAt(at, colour);
+  return gradient;
+}
+
+void PaintStroke(QPainter& painter, const IconStroke& stroke) {
+  painter.setPen(QPen(stroke.colour, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(stroke.path);
+}
+
+QImage IconImage(const IconScene& scene, int size) {
+  QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  QPainter painter(&icon);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / kIconBox, size / kIconBox);
+  painter.translate(IconOrigin());
+  painter.scale(kIconScale, kIconScale);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(WoodGradient(scene));
+  painter.drawPath(scene.tile);
+  painter.save();
+  painter.setClipPath(scene.tile);
+  for (const IconStroke& line : scene.grain) PaintStroke(painter, line);
+  painter.restore();
+  PaintStroke(painter, scene.rim);
+  for (const IconStroke& cut : scene.carving) PaintStroke(painter, cut);
+  painter.end();
+  return icon.convertToFormat(QImage::Format_ARGB32);
+}
+
+// ---- the icon as SVG ------------------------------------------------------------------------
+
+QString Number(double v) { return QString::number(v, 'f', 2); }
+
+QString PathData(const QPainterPath& path) {
+  QString d;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    const char* command = e.isMoveTo() ? "M" : e.isLineTo() ? "L" : e.isCurveTo() ? "C" : "";
+    if (*command) d += QLatin1String(command);
+    else d += QLatin1Char(' ');
+    d += Number(e.x) + QLatin1Char(' ') + Number(e.y);
+  }
+  return d;
+}
+
+QString Colour(const QColor& c) {
+  QString out = QStringLiteral("stroke=\"%1\"").arg(c.name(QColor::HexRgb));
+  if (c.alpha() != 255) out += QStringLiteral(" stroke-opacity=\"%1\"").arg(Number(c.alphaF()));
+  return out;
+}
+
+QString SvgStroke(const IconStroke& stroke) {
+  return QStringLiteral("    <path d=\"%1\" fill=\"none\" %2 stroke-width=\"%3\"/>\n")
+      .arg(PathData(stroke.path), Colour(stroke.colour), Number(stroke.width));
+}
+
+QByteArray IconSvg(const IconScene& scene) {
+  QString svg = QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">\n"
+      "  <defs>\n"
+      "    <linearGradient id=\"wood\" gradientUnits=\"userSpaceOnUse\" x1=\"%1\" y1=\"0\" x2=\"%2\" y2=\"0\">\n")
+      .arg(Number(kCentreX - kHalfWidth), Number(kCentreX + kHalfWidth));
+  for (const auto& [at, colour] : scene.woodStops)
+    svg += QStringLiteral("      <stop offset=\"%1\" stop-color=\"%2\"/>\n").arg(Number(at), colour.name());
+  svg += QStringLiteral("    </linearGradient>\n"
+                        "    <clipPath id=\"tile\"><path d=\"%1\"/></clipPath>\n"
+                        "  </defs>\n")
+             .arg(PathData(scene.tile));
+  svg += QStringLiteral("  <g transform=\"translate(%1 %2) scale(%3)\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n")
+             .arg(Number(IconOrigin().x()), Number(IconOrigin().y()), Number(kIconScale));
+  svg += QStringLiteral("    <path d=\"%1\" fill=\"url(#wood)\"/>\n").arg(PathData(scene.tile));
+  svg += QStringLiteral("    <g clip-path=\"url(#tile)\">\n");
+  for (const IconStroke& line : scene.grain) svg += QLatin1String("  ") + SvgStroke(line);
+  svg += QStringLiteral("    </g>\n");
+  svg += SvgStroke(scene.rim);
+  for (const IconStroke& cut : scene.carving) svg += SvgStroke(cut);
+  svg += QStringLiteral("  </g>\n</svg>\n");
+  return svg.toUtf8();
+}
+
+// The sizes of the hicolor icon theme that desktops look for.
+constexpr std::array<int, 9> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
 bool WriteIcons(const QString& folder) {
-  const QImage icon = IconImage(256);
-  const QImage small = icon.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return WritePng(folder + "/velanta.png", icon) && WritePng(folder + "/velanta-48.png", small);
+  const IconScene scene = AlgizIcon();
+  if (!WriteFile(folder + "/velanta.svg", IconSvg(scene))) return false;
+  for (int size : kIconSizes) {
+    const QString sized = folder + QStringLiteral("/%1x%1").arg(size);
+    if (!QDir().mkpath(sized) || !WritePng(sized + "/velanta.png", IconImage(scene, size))) return false;
+  }
+  return true;
 }
 
 // ---- the tool-bar images (16 x 16) ----------------------------------------------------------
@@ -511,14 +671,17 @@ bool WriteButtons(const QString& folder) {
       DrawMagnifier, {}, {}, DrawStacked, DrawSideBySide, DrawCascade, {}, DrawAbout, DrawHelpBook,
   }};
   for (std::size_t i = 0; i < images.size(); ++i) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    if (images[i]) {
-      QPainter painter(&image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      images[i](painter);
+    for (int scale : {1, 2, 3}) {
+      QImage image(16 * scale, 16 * scale, QImage::Format_ARGB32);
+      image.fill(Qt::transparent);
+      if (images[i]) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        images[i](painter);
+      }
+      if (!WritePng(AtScale(folder, static_cast<int>(i), scale, "png"), image)) return false;
     }
-    if (!WritePng(Numbered(folder, static_cast<int>(i), "png"), image)) return false;
   }
   return true;
 }
@@ -540,6 +703,6 @@ int main(int argc, char** argv) {
   const QString root = QString::fromLocal8Bit(argv[1]);
   const bool done = MakeFolder(root + "/runes") && MakeFolder(root + "/buttons") &&
                     WriteRunePictures(root + "/runes") && WriteButtons(root + "/buttons") &&
-                    WriteIcons(root);
+                    MakeFolder(root + "/icons") && WriteIcons(root + "/icons");
   return done ? 0 : 1;
 }
