@@ -26,6 +26,9 @@ target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_core)
 include(help/help.cmake)
 
 # The forms, as a library that the program and the tests link; the program adds its entry.
+# The application's id: the desktop entry and the metainfo are named after it, and the program
+# tells the desktop which entry is its own.
+set(VELANTA_APP_ID org.example.velanta)
 set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
 set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
 add_library(velanta_forms STATIC
@@ -45,10 +48,12 @@ set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
-  VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}")
+  VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
+  VELANTA_APP_ID="${VELANTA_APP_ID}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::PrintSupport velanta_options)
 
-# The rune pictures, tool-bar images and icon (:/runes/01.bmp, :/buttons/05.png, :/velanta.png),
+# The rune pictures, tool-bar images and icon (:/runes/01.bmp with :/runes/01@2x.png and @3x,
+# :/buttons/05.png with @2x and @3x, :/icons/48x48/velanta.png),
 # listed in resources/velanta.qrc, belong to the forms, which show them. The compiled resource is
 # an object library of its own that every program linking the forms links in whole (so that its
 # registration is not dropped from a static library); rcc's output needs no Qt headers and no Qt

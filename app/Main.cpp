@@ -132,8 +132,11 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateImageList() {
   for (int i = 0; i < ButtonImageCount; ++i) {
-    Buttons.push_back(LazyIcon(QStringLiteral(":/buttons/%1.png").arg(i, 2, 10, QLatin1Char('0')),
-                               QSize(16, 16)));
+    // Drawn at 16 pixels and at two and three times that, for high-density screens.
+    const QString name = QStringLiteral(":/buttons/%1").arg(i, 2, 10, QLatin1Char('0'));
+    Buttons.push_back(LazyIcon({name + QStringLiteral(".png"), name + QStringLiteral("@2x.png"),
+                                name + QStringLiteral("@3x.png")},
+                               {QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
   }
 }
 
@@ -410,10 +413,17 @@ void SetUpApplication(QApplication& app) {
   // The application's name is also its display name, the caption of its message boxes. The
   // display name is not set on its own: on X11 Qt would append it to every window title.
   QApplication::setApplicationName(Text(Title));
-  // The window system is offered the 48-pixel picture; the 256-pixel one is read only when a
-  // larger icon is drawn.
-  QApplication::setWindowIcon(LazyIcon({QStringLiteral(":/velanta-48.png"), QStringLiteral(":/velanta.png")},
-                                       {QSize(48, 48), QSize(256, 256)}, 48));
+  // The window system is offered the pictures up to 64 pixels; the larger ones are read only
+  // when a larger icon is drawn.
+  QList<QString> iconFiles;
+  QList<QSize> iconSizes;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    iconFiles.append(QStringLiteral(":/icons/%1x%1/velanta.png").arg(size));
+    iconSizes.append(QSize(size, size));
+  }
+  QApplication::setWindowIcon(LazyIcon(iconFiles, iconSizes, 64));
+  // Links the windows to their desktop entry (the Wayland application id, the task bar's icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
   InstallQtTranslations(app);
 }
 

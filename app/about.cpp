@@ -37,7 +37,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, DialogFrame) {
   ProgramIcon = new QLabel(Panel1);
   ProgramIcon->setGeometry(8, 8, 73, 100);
   RunGuarded([this] {
-    ProgramIcon->setPixmap(QPixmap::fromImage(RunePicture(IconPicture)));
+    ProgramIcon->setPixmap(QPixmap::fromImage(RunePicture(IconPicture, ProgramIcon->devicePixelRatioF())));
   });
 
   ProductName = AddLabel(QStringLiteral("Веланта"), QRect(88, 16, 89, 13));

@@ -155,7 +155,7 @@ void TInterpretForm::ShowRune(int index) {
   const TRune& rune = desk->runes[static_cast<std::size_t>(index)];
   Edit->LoadRtf(InterpretationRtf(InterpretRune(*desk, index, *tpl, *values_)));
   ScaleText(ZoomFactor());
-  Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune))));
+  Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune), Image->devicePixelRatioF())));
   Label->setPlainText(FromCp1251(MeaningAt(*tpl, index)) + QStringLiteral(":"));
 }
 

@@ -1,9 +1,10 @@
 #include "platform/Bitmaps.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -11,8 +12,9 @@
 
 namespace {
 
-QString ResourcePath(int number, const QString& ending = QStringLiteral(".bmp")) {
-  return QStringLiteral(":/runes/%1").arg(number, 2, 10, QLatin1Char('0')) + ending;
+QString ResourcePath(int number, int scale) {
+  const QString name = QStringLiteral(":/runes/%1").arg(number, 2, 10, QLatin1Char('0'));
+  return scale == 1 ? name + QStringLiteral(".bmp") : name + QStringLiteral("@%1x.png").arg(scale);
 }
 
 [[noreturn]] void CannotLoad(int number) {
@@ -22,39 +24,36 @@ QString ResourcePath(int number, const QString& ending = QStringLiteral(".bmp"))
 
 }  // namespace
 
-QImage LoadBitmapResource(int number) {
-  if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
-  QImage image(ResourcePath(number));
+QImage LoadBitmapResource(int number) { return LoadRunePicture(number, 1); }
+
+int PictureScale(double devicePixelRatio) {
+  // A ratio a hair above a whole number (1.0000001 from a rounding screen) needs no finer picture.
+  const int scale = static_cast<int>(std::ceil(devicePixelRatio - 1e-6));
+  return std::clamp(scale, 1, MaxPictureScale);
+}
+
+QImage LoadRunePicture(int number, int scale) {
+  if (number < 1 || number > BitmapResourceCount || scale < 1 || scale > MaxPictureScale) CannotLoad(number);
+  QImage image(ResourcePath(number, scale));
   if (image.isNull()) CannotLoad(number);
+  image.setDevicePixelRatio(scale);
   return image;
 }
 
-const QImage& RunePicture(int number) {
-  static std::array<QImage, BitmapResourceCount> cache;
+const QImage& RunePicture(int number, double devicePixelRatio) {
+  static std::array<std::array<QImage, MaxPictureScale>, BitmapResourceCount> cache;
   if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
-  QImage& picture = cache[static_cast<std::size_t>(number - 1)];
+  const int scale = PictureScale(devicePixelRatio);
+  QImage& picture = cache[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(scale - 1)];
   if (picture.isNull()) {
-    picture = MaskedByBottomLeft(LoadBitmapResource(number))
+    picture = MaskedByBottomLeft(LoadRunePicture(number, scale))
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
   }
   return picture;
 }
 
-const QImage& LargestRunePicture(int number) {
-  static std::array<QImage, BitmapResourceCount> cache;
-  if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
-  QImage& picture = cache[static_cast<std::size_t>(number - 1)];
-  if (!picture.isNull()) return picture;
-  for (const int scale : {3, 2}) {
-    const QString path = ResourcePath(number, QStringLiteral("@%1x.png").arg(scale));
-    if (!QFile::exists(path)) continue;
-    const QImage image(path);
-    if (image.isNull()) continue;
-    picture = MaskedByBottomLeft(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return picture;
-  }
-  return RunePicture(number);
-}
+const QImage& LargestRunePicture(int number) { return RunePicture(number, MaxPictureScale); }
 
 QImage MaskedByBottomLeft(const QImage& image) {
   QImage masked = image.convertToFormat(QImage::Format_ARGB32);

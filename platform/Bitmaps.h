@@ -1,5 +1,6 @@
-// The numbered bitmap resources (the rune pictures, :/runes/01.bmp … 50.bmp) and drawing a
-// bitmap transparently, its bottom-left pixel's colour left out.
+// The numbered bitmap resources (the rune pictures, :/runes/01.bmp … 50.bmp, and the same
+// pictures drawn at two and three times the size for high-density screens, :/runes/01@2x.png …)
+// and drawing a bitmap transparently, its bottom-left pixel's colour left out.
 #pragma once
 
 class QImage;
@@ -12,14 +13,26 @@ inline constexpr int BitmapResourceCount = 50;
 // when there is no such picture or it cannot be read.
 QImage LoadBitmapResource(int number);
 
-// Rune picture `number` (1..50) ready to draw: masked by its bottom-left pixel's colour and
-// premultiplied, decoded once on first use and then shared by every window and document that
-// shows it. Throws as LoadBitmapResource does. For the GUI thread only.
-const QImage& RunePicture(int number);
+// The scales the rune pictures are drawn at: 1 (the bitmaps), 2 and 3.
+inline constexpr int MaxPictureScale = 3;
 
-// The largest drawing of rune picture `number` (1..50): its 3x or 2x drawing
-// (:/runes/NN@3x.png, NN@2x.png) where the resources hold one, else the bitmap; masked and
-// shared as RunePicture is. For drawing a picture larger than its cell, on paper.
+// The scale of picture that shows sharp on a screen of `devicePixelRatio` device pixels per
+// pixel: the smallest one at least as fine, the finest beyond it.
+int PictureScale(double devicePixelRatio);
+
+// Rune picture `number` (1..50) drawn at `scale` (1..MaxPictureScale): bitmap resource `number`
+// at 1, its larger drawing at 2 and 3, with the image's device pixel ratio set to the scale, so
+// that it covers the same 73 x 100 pixels. Throws as LoadBitmapResource does.
+QImage LoadRunePicture(int number, int scale);
+
+// Rune picture `number` (1..50) ready to draw on a device of `devicePixelRatio`: at the scale
+// PictureScale gives, masked by its bottom-left pixel's colour and premultiplied, decoded once
+// on first use and then shared by every window and document that shows it. Throws as
+// LoadBitmapResource does. For the GUI thread only.
+const QImage& RunePicture(int number, double devicePixelRatio);
+
+// The largest drawing of rune picture `number` (1..50), its 3x drawing, masked and shared as
+// RunePicture is. For drawing a picture larger than its cell, on paper.
 const QImage& LargestRunePicture(int number);
 
 // A copy of `image` in which every pixel of the bottom-left pixel's colour is transparent.

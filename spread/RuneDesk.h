@@ -18,8 +18,9 @@ struct TRune {
 
 // The runes whose sign reads the same either way up (2 Беркана, 3 Дагаз, 7 Гебо, 9 Ингуз, 10 Иса,
 // 12 Кеназ, 17 Перт, 21 Турисаз, 23 Пустая руна): casting gives them an orientation like the
-// others, but their two pictures are one and the same, so no reader can tell how they lie; a
-// reversed draw gives such a rune its shadow reading.
+// others, but their sign looks the same either way (the two pictures of seven of them are one
+// and the same; Беркана's and Гебо's differ only in the grain of the wood), so no reader can
+// tell how they lie; a reversed draw gives such a rune its shadow reading.
 bool RuneLooksAlikeBothWays(int rune);
 
 // The default source of draws: the standard library's rand(), seeded once at start.

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
@@ -28,7 +29,8 @@ bool CellOrigin(int32_t col, int32_t row, QPoint& origin) {
 }
 
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row) {
-  const QImage& picture = RunePicture(PictureNumber(rune));
+  const QPaintDevice* device = painter.device();
+  const QImage& picture = RunePicture(PictureNumber(rune), device ? device->devicePixelRatioF() : 1.0);
   // A cell beyond any widget would overflow the painter's coordinates; it is clipped anyway.
   QPoint origin;
   if (CellOrigin(col, row, origin)) painter.drawImage(origin, picture);

@@ -30,7 +30,8 @@ bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
 // The bitmap resource that shows `rune`: rune + 26 when upright, rune + 1 when reversed.
 int PictureNumber(const TRune& rune);
 
-// Draws the rune's picture transparently in cell (col, row), from the shared picture cache;
+// Draws the rune's picture transparently in cell (col, row), from the shared picture cache, at
+// the scale of the painter's device (sharp on a high-density screen);
 // throws std::runtime_error when the picture cannot be loaded.
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row);
 

@@ -69,16 +69,59 @@ TEST_F(InstallTest, PlacesTheProgramDataDesktopEntryAndIcons) {
   EXPECT_EQ(Slurp(prefix_ / "share/velanta/Velanta.chm"),
             Slurp(fs::path(VELANTA_SOURCE_DIR) / "resources/Velanta.chm"));
 
-  const std::string desktop = Slurp(prefix_ / "share/applications/org.example.velanta.desktop");
-  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName[ru]=Веланта\n",
-                           "\nIcon=velanta\n", "\nExec=velanta %F\n", "\nCategories="})
+  const std::string desktop = Slurp(prefix_ / "share/applications/" VELANTA_APP_ID ".desktop");
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Velanta\n",
+                           "\nName[ru]=Веланта\n", "\nIcon=velanta\n", "\nExec=velanta %F\n",
+                           "\nCategories=", "\nComment=", "\nComment[ru]=", "\nGenericName=",
+                           "\nGenericName[ru]=", "\nKeywords=", "\nKeywords[ru]=", "\nStartupWMClass="})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
-  EXPECT_NE(desktop.find("\nComment="), std::string::npos);
+}
 
-  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/256x256/apps/velanta.png"),
-            std::make_pair(256, 256));
-  EXPECT_EQ(PngSize(prefix_ / "share/icons/hicolor/48x48/apps/velanta.png"),
-            std::make_pair(48, 48));
+// Every size of the hicolor theme holds a PNG of that size, and the scalable folder the SVG.
+TEST_F(InstallTest, IconsAtEverySize) {
+  const fs::path hicolor = prefix_ / "share/icons/hicolor";
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    EXPECT_EQ(PngSize(hicolor / folder / "apps/velanta.png"), std::make_pair(size, size)) << folder;
+  }
+  const std::string svg = Slurp(hicolor / "scalable/apps/velanta.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+}
+
+// The metainfo names the desktop entry it belongs to and this version as its newest release, as
+// the Debian changelog does; nothing of the template is left unfilled.
+TEST_F(InstallTest, MetainfoAndChangelogAgreeWithTheBuild) {
+  const std::string metainfo = Slurp(prefix_ / "share/metainfo/" VELANTA_APP_ID ".metainfo.xml");
+  EXPECT_NE(metainfo.find("<id>" VELANTA_APP_ID "</id>"), std::string::npos);
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" VELANTA_APP_ID ".desktop</launchable>"),
+            std::string::npos);
+  const std::size_t release = metainfo.find("<release ");
+  ASSERT_NE(release, std::string::npos);
+  const std::string newest = "<release version=\"" VELANTA_VERSION "\" ";
+  EXPECT_EQ(metainfo.compare(release, newest.size(), newest), 0) << metainfo.substr(release, 40);
+  EXPECT_EQ(metainfo.find('@'), std::string::npos);
+
+  const std::string changelog =
+      Shell("gzip -dc " + Quoted(prefix_ / "share/doc/velanta/changelog.Debian.gz"));
+  EXPECT_EQ(changelog.rfind("velanta (" VELANTA_VERSION "-", 0), 0u) << changelog.substr(0, 40);
+  EXPECT_EQ(Slurp(prefix_ / "share/doc/velanta/copyright")
+                .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+}
+
+// The manual pages, English and Russian, compressed as Debian wants them: gzip without a file
+// name or time stamp (flags and time bytes zero), so that two builds give the same bytes.
+TEST_F(InstallTest, ManualPagesAreCompressedWithoutNameOrTime) {
+  for (const char* page : {"man1/velanta.1.gz", "man1/velanta-check.1.gz", "ru/man1/velanta.1.gz",
+                           "ru/man1/velanta-check.1.gz"}) {
+    const fs::path file = prefix_ / "share/man" / page;
+    const std::string gz = Slurp(file);
+    ASSERT_GE(gz.size(), 10u) << page;
+    EXPECT_EQ(gz.substr(0, 3), std::string("\x1f\x8b\x08")) << page;
+    EXPECT_EQ(gz.substr(3, 5), std::string(5, '\0')) << page;
+    EXPECT_EQ(Shell("gzip -dc " + Quoted(file)).rfind(".TH VELANTA", 0), 0u) << page;
+  }
 }
 
 // The installed knowledge files pass the installed checker.

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "spread/RuneDesk.h"
-
 namespace {
 
 constexpr int kWidth = 73;
@@ -69,7 +67,12 @@ bool WellFormed(const Picture& p) { return p.bytes.size() == kFileSize; }
 const Picture& Reversed(int rune) { return Pictures()[static_cast<std::size_t>(rune)]; }
 const Picture& Upright(int rune) { return Pictures()[static_cast<std::size_t>(rune + kRunes)]; }
 
-bool IsSymmetric(int rune) { return RuneLooksAlikeBothWays(rune); }
+// The runes whose two pictures are one and the same.
+constexpr std::array<int, 7> kSymmetricPictures = {3, 9, 10, 12, 17, 21, 23};
+
+bool IsSymmetric(int rune) {
+  return std::find(kSymmetricPictures.begin(), kSymmetricPictures.end(), rune) != kSymmetricPictures.end();
+}
 
 // White pixels that cannot be reached from the picture's border through white: holes in the tile.
 int EnclosedWhitePixels(const Picture& p) {

@@ -1,6 +1,9 @@
 #include "spread/RunePictures.h"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -87,6 +90,90 @@ TEST(PaintDesk, DrawsEveryRuneOfTheSpreadOnItsPosition) {
   const QPoint middle(CellWidth / 2, CellHeight / 2);
   EXPECT_EQ(canvas.pixel(QPoint(CellWidth, 0) + middle), LoadBitmapResource(29).pixel(middle));
   EXPECT_EQ(canvas.pixel(middle), LoadBitmapResource(10).pixel(middle));
+}
+
+TEST(PictureScale, TheSmallestScaleAtLeastAsFineAsTheScreen) {
+  const std::pair<double, int> cases[] = {{0.5, 1}, {1.0, 1}, {1.0000001, 1}, {1.25, 2}, {1.5, 2},
+                                          {2.0, 2}, {2.5, 3}, {3.0, 3}, {4.0, 3}};
+  for (const auto& [ratio, scale] : cases) EXPECT_EQ(PictureScale(ratio), scale) << ratio;
+}
+
+// The picture of a larger scale shrunk to 73 x 100 by averaging each block of its pixels.
+QImage Shrunk(const QImage& large, int scale) {
+  const QImage source = large.convertToFormat(QImage::Format_RGB32);
+  QImage small(CellWidth, CellHeight, QImage::Format_RGB32);
+  for (int y = 0; y < CellHeight; ++y) {
+    for (int x = 0; x < CellWidth; ++x) {
+      int r = 0, g = 0, b = 0;
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+          const QRgb c = source.pixel(x * scale + dx, y * scale + dy);
+          r += qRed(c), g += qGreen(c), b += qBlue(c);
+        }
+      }
+      const int n = scale * scale;
+      small.setPixel(x, y, qRgb(r / n, g / n, b / n));
+    }
+  }
+  return small;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  for (int y = 0; y < CellHeight; ++y) {
+    for (int x = 0; x < CellWidth; ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  }
+  return sum / (CellWidth * CellHeight);
+}
+
+// Every larger picture is the same drawing as its bitmap: the right size, on the same white
+// ground, and, shrunk, nearer to its own bitmap than to any other (a swapped or misnumbered
+// picture lands nearer another one).
+TEST(LoadRunePicture, LargerPicturesAreTheirBitmapsDrawnFiner) {
+  std::vector<QImage> bitmaps;
+  for (int number = 1; number <= BitmapResourceCount; ++number)
+    bitmaps.push_back(LoadBitmapResource(number).convertToFormat(QImage::Format_RGB32));
+  for (int scale = 2; scale <= MaxPictureScale; ++scale) {
+    for (int number = 1; number <= BitmapResourceCount; ++number) {
+      const QImage picture = LoadRunePicture(number, scale);
+      ASSERT_EQ(picture.size(), QSize(CellWidth * scale, CellHeight * scale)) << number << "@" << scale;
+      EXPECT_EQ(picture.devicePixelRatio(), scale);
+      EXPECT_EQ(picture.pixel(0, picture.height() - 1), qRgb(255, 255, 255)) << number << "@" << scale;
+      const QImage shrunk = Shrunk(picture, scale);
+      const double own = MeanDifference(shrunk, bitmaps[number - 1]);
+      EXPECT_LT(own, 12.0) << number << "@" << scale;
+      for (int other = 1; other <= BitmapResourceCount; ++other) {
+        if (bitmaps[other - 1] == bitmaps[number - 1]) continue;  // a rune that reads the same turned over
+        EXPECT_LT(own, MeanDifference(shrunk, bitmaps[other - 1])) << number << "@" << scale << " like " << other;
+      }
+    }
+  }
+  for (int scale : {0, 4}) EXPECT_THROW(LoadRunePicture(1, scale), std::runtime_error) << scale;
+}
+
+// On a canvas of two device pixels per pixel the rune is drawn from the picture of scale 2,
+// pixel for pixel, in the same cell.
+TEST(DrawRune, DrawsTheFinerPictureOnAHighDensityCanvas) {
+  QImage canvas(2 * 2 * CellWidth, 2 * CellHeight, QImage::Format_ARGB32);
+  canvas.setDevicePixelRatio(2);
+  canvas.fill(QColor(0, 128, 0));
+  {
+    QPainter painter(&canvas);
+    DrawRune(painter, TRune{5, true}, 1, 0);
+  }
+  const QImage picture = RunePicture(31, 2.0).convertToFormat(QImage::Format_ARGB32);
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (qAlpha(picture.pixel(x, y)) == 255 && canvas.pixel(2 * CellWidth + x, y) != picture.pixel(x, y))
+        ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(canvas.pixel(2 * CellWidth, 2 * CellHeight - 1), qRgb(0, 128, 0));  // the white corner
 }
 
 TEST(CellOrigin, FarOffCellsAreRefused) {

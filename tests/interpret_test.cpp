@@ -227,6 +227,8 @@ TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
       {[&] { CtrlWheel(form.Edit->viewport(), 240); }, 14},
   };
   Open(desk, [&] {
+    // Shortcuts reach only the active window, which the dialog becomes a moment after it shows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (std::size_t i = 0; i < std::size(steps); ++i) {
       steps[i].act();
       EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), steps[i].points) << i;

@@ -23,7 +23,6 @@
 #include <numbers>
 #include <vector>
 
-#include "spread/RuneDesk.h"
 
 namespace {
 
@@ -259,7 +258,14 @@ QImage MadeSymmetric(const QImage& image) {
   return out;
 }
 
-bool IsSymmetric(int rune) { return RuneLooksAlikeBothWays(rune); }
+// The runes whose two pictures are drawn as one. Беркана (2) and Гебо (7) read the same either
+// way too, but their pictures keep the grain of the wood they were first drawn with: the rune
+// pictures are files that the program's users may keep, and they stay byte for byte as they are.
+constexpr std::array<int, 7> kSymmetricPictures = {3, 9, 10, 12, 17, 21, 23};
+
+bool IsSymmetric(int rune) {
+  return std::find(kSymmetricPictures.begin(), kSymmetricPictures.end(), rune) != kSymmetricPictures.end();
+}
 
 // ---- the bitmap file ------------------------------------------------------------------------
 
