@@ -58,7 +58,8 @@ target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::Pr
 # an object library of its own that every program linking the forms links in whole (so that its
 # registration is not dropped from a static library); rcc's output needs no Qt headers and no Qt
 # target, which keeps the build usable from a parent project's add_subdirectory().
-qt_add_resources(velanta_art_sources resources/velanta.qrc)
+# Stored uncompressed: the pictures are small, and inflating them cost more than reading them.
+qt_add_resources(velanta_art_sources resources/velanta.qrc OPTIONS --no-compress)
 add_library(velanta_art OBJECT ${velanta_art_sources})
 target_sources(velanta_forms INTERFACE $<TARGET_OBJECTS:velanta_art>)
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QResource>
 #include <QString>
 
 namespace {
@@ -22,6 +24,61 @@ QString ResourcePath(int number, int scale) {
       QStringLiteral("Невозможно загрузить рисунок руны номер %1").arg(number).toStdString());
 }
 
+std::uint32_t Le32(const uchar* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// The rune pictures are uncompressed 24-bit bitmaps stored bottom row first. Such a bitmap is
+// copied into an image row by row here, several times faster than the general reader; any
+// other kind of bitmap gives a null image, and the general reader takes it.
+QImage PlainBitmap(const uchar* data, qint64 size) {
+  if (size < 54 || data[0] != 'B' || data[1] != 'M') return {};
+  const std::uint32_t offset = Le32(data + 10);
+  const auto width = static_cast<std::int32_t>(Le32(data + 18));
+  const auto height = static_cast<std::int32_t>(Le32(data + 22));
+  const bool plain = Le32(data + 14) == 40 && data[26] == 1 && data[27] == 0 && data[28] == 24 &&
+                     data[29] == 0 && Le32(data + 30) == 0;
+  if (!plain || width <= 0 || width > 4096 || height <= 0 || height > 4096) return {};
+  const qint64 stride = (qint64{width} * 3 + 3) / 4 * 4;
+  if (qint64{offset} + stride * height > size) return {};
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    const uchar* from = data + offset + stride * (height - 1 - y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+  }
+  return image;
+}
+
+// What MaskedByBottomLeft and a conversion to premultiplied pixels make of an opaque image,
+// in one pass: an opaque pixel is premultiplied as it is, a masked one is all zero.
+QImage OpaqueMasked(const QImage& opaque) {
+  QImage out(opaque.size(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(opaque.devicePixelRatio());
+  if (out.isNull()) return out;
+  const QRgb key = opaque.pixel(0, opaque.height() - 1);
+  for (int y = 0; y < opaque.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(opaque.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < opaque.width(); ++x) to[x] = from[x] == key ? 0 : from[x];
+  }
+  return out;
+}
+
+// Rune picture `number` at `scale` as stored, or a null image.
+QImage ReadPicture(int number, int scale) {
+  const QString path = ResourcePath(number, scale);
+  if (scale == 1) {
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+      QImage image = PlainBitmap(resource.data(), resource.size());
+      if (!image.isNull()) return image;
+    }
+  }
+  // The format named, so that no reader has to guess it from the bytes.
+  return QImage(path, scale == 1 ? "BMP" : "PNG");
+}
+
 }  // namespace
 
 QImage LoadBitmapResource(int number) { return LoadRunePicture(number, 1); }
@@ -34,7 +91,7 @@ int PictureScale(double devicePixelRatio) {
 
 QImage LoadRunePicture(int number, int scale) {
   if (number < 1 || number > BitmapResourceCount || scale < 1 || scale > MaxPictureScale) CannotLoad(number);
-  QImage image(ResourcePath(number, scale));
+  QImage image = ReadPicture(number, scale);
   if (image.isNull()) CannotLoad(number);
   image.setDevicePixelRatio(scale);
   return image;
@@ -46,8 +103,10 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
   const int scale = PictureScale(devicePixelRatio);
   QImage& picture = cache[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(scale - 1)];
   if (picture.isNull()) {
-    picture = MaskedByBottomLeft(LoadRunePicture(number, scale))
-                  .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage stored = LoadRunePicture(number, scale);
+    picture = stored.format() == QImage::Format_RGB32
+                  ? OpaqueMasked(stored)
+                  : MaskedByBottomLeft(stored).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
   }
   return picture;

@@ -187,3 +187,17 @@ TEST(CellOrigin, FarOffCellsAreRefused) {
 }
 
 }  // namespace
+
+// The pictures are read by a bitmap reader of the program's own, and masked in the same pass
+// as they are cached: pixel for pixel what Qt's reader and the masking rule make of the files.
+TEST(RunePicture, TheProgramsOwnReaderGivesQtsPixels) {
+  for (int number = 1; number <= BitmapResourceCount; ++number) {
+    const QString path = QStringLiteral(":/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0'));
+    const QImage qts(path, "BMP");
+    ASSERT_FALSE(qts.isNull()) << number;
+    EXPECT_EQ(LoadBitmapResource(number).convertToFormat(QImage::Format_RGB32), qts.convertToFormat(QImage::Format_RGB32))
+        << number;
+    EXPECT_EQ(RunePicture(number, 1.0), MaskedByBottomLeft(qts).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << number;
+  }
+}
