@@ -11,6 +11,7 @@
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
+#include "spread/RunePictures.h"
 
 class QFileDialog;
 class QPainter;
@@ -61,6 +62,9 @@ public:
   // The rune values the window names its runes with (those it was built with).
   const TRuneValues& Values() const { return knowledge_->values; }
 
+  // Draws the runes from `pictures` in place of the program's resources.
+  void UsePictures(TPictureSource pictures);
+
   // The window's own save dialog, made when first asked for: a file dialog is costly to build
   // and most spreads are never saved.
   QFileDialog* SaveDlg();
@@ -79,6 +83,7 @@ private:
 
   const TKnowledgePtr knowledge_;
   const TSpreadHooks hooks_;
+  TPictureSource pictures_ = RunePicture;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QFileDialog* saveDlg_ = nullptr;
