@@ -24,3 +24,10 @@ std::string RtfEscape(const std::string& text) {
   }
   return out;
 }
+
+std::string InterpretationRtf(const std::string& general, const std::string& specific) {
+  // RTF gives font sizes in half points.
+  return "{\\rtf1\\ansi\\fs" + std::to_string(2 * InterpretationPointSize) +
+         "{\\fonttbl{\\f0\\fswiss Times New Roman;}}{\\i " + RtfEscape(general) + "\\line}" +
+         RtfEscape(specific) + "}";
+}

@@ -21,6 +21,7 @@
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "interpret/Report.h"
+#include "interpret/RtfText.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
 #include "platform/RichEdit.h"
@@ -212,6 +213,7 @@ void CtrlWheel(QWidget* viewport, int angle) {
 
 TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
   // The dialog opens at one and a half times the document's 7 points.
+  static_assert(InterpretationPointSize == 7);
   struct Step {
     std::function<void()> act;
     double points;
@@ -238,7 +240,7 @@ TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
   EXPECT_EQ(form.ZoomStep(), TInterpretForm::MaxZoomStep);
   form.ZoomText(-100);
   EXPECT_EQ(form.ZoomStep(), TInterpretForm::MinZoomStep);
-  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), 7 * 0.75); });
+  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), InterpretationPointSize * 0.75); });
 }
 
 }  // namespace
