@@ -1,7 +1,7 @@
 #include "interpret/RtfText.h"
 
 std::string RuneName(int rune, const TRuneValues& values) {
-  if (rune < 0 || rune >= RuneCount) return {};
+  if (!IsRuneNumber(rune)) return {};
   return values[static_cast<std::size_t>(rune)].name;
 }
 

@@ -54,7 +54,7 @@ private:
 TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
   const bool fits = desk.runes.size() <= tpl.positions.size() &&
                     std::all_of(desk.runes.begin(), desk.runes.end(), [](const TRune& rune) {
-                      return rune.rune >= 0 && rune.rune < RuneCount;
+                      return IsRuneNumber(rune.rune);
                     });
   if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
   return desk;

@@ -35,7 +35,7 @@ public:
   // Shows `desk`, a spread laid out on `tpl`, under `title`. The window keeps its own copy of
   // the template and shares `knowledge`, whose values name the runes. Throws
   // std::runtime_error when the spread does not fit the template (more runes than positions,
-  // or a rune number outside 0..24).
+  // or a rune number outside 0..LastRune).
   TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title, TKnowledgePtr knowledge,
             TSpreadHooks hooks = {}, QWidget* parent = nullptr);
   // Casts a new spread for `tpl`, under the template's name.

@@ -18,7 +18,7 @@
 
 QColor SpreadGround() { return QColor(0, 128, 0); }
 
-int PictureNumber(const TRune& rune) { return rune.rune + 25 * (rune.upright ? 1 : 0) + 1; }
+int PictureNumber(const TRune& rune) { return rune.rune + RuneCount * (rune.upright ? 1 : 0) + 1; }
 
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin) {
   const int64_t left = int64_t{col} * CellWidth;

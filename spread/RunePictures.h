@@ -34,7 +34,7 @@ QColor SpreadGround();
 // widget could reach it (the cells come from the templates file unchecked).
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
 
-// The bitmap resource that shows `rune`: rune + 26 when upright, rune + 1 when reversed.
+// The bitmap resource that shows `rune`: rune + 1 when reversed, RuneCount more when upright.
 int PictureNumber(const TRune& rune);
 
 // Draws the rune's picture transparently in cell (col, row), by default from the shared
