@@ -188,7 +188,10 @@ TEST_F(InterpretFixture, LayoutAndTabOrder) {
 TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
   std::vector<QWidget*> visited;
   Open(desk, [&] {
+    // Under load the dialog may not be the active window yet when it is first inspected.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (int i = 0; i < 5; ++i) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr) << i;
       visited.push_back(QApplication::focusWidget());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
