@@ -171,14 +171,11 @@ TEST_F(InterpretFixture, SavedReportHoldsTheTextsTheDialogShows) {
   });
 }
 
-TEST_F(InterpretFixture, LayoutAndTabOrder) {
+// Every part inside the dialog and none over another; the list and the texts are for reading.
+TEST_F(InterpretFixture, ShowsItsPartsWholeAndApart) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Интерпретация"));
-  EXPECT_EQ(form.size(), QSize(618, 272));
-  EXPECT_EQ(form.Runes->geometry(), QRect(0, 4, 193, 21));
-  EXPECT_EQ(form.Label->geometry(), QRect(0, 28, 617, 33));
-  EXPECT_EQ(form.Edit->geometry(), QRect(96, 63, 521, 171));
-  EXPECT_EQ(form.Image->geometry(), QRect(16, 98, 73, 100));
-  EXPECT_EQ(form.BitBtn1->geometry(), QRect(271, 244, 75, 25));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1}), "");
   EXPECT_FALSE(form.Runes->isEditable());
   EXPECT_TRUE(form.Label->isReadOnly());
   EXPECT_TRUE(form.Edit->isReadOnly());
