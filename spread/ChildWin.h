@@ -69,9 +69,9 @@ public:
   // and most spreads are never saved.
   QFileDialog* SaveDlg();
 
-  QWidget* PaintBox = nullptr;
-  const TRuneDesk desk;
-  const TRuneDeskTpl tpl;
+  QWidget* PaintBox = nullptr;  // the grid the runes are drawn on
+  const TRuneDesk desk;         // the spread, owned by the window
+  const TRuneDeskTpl tpl;       // the window's own copy of its template
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
