@@ -229,6 +229,8 @@ TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
       {[&] { CtrlWheel(form.Edit->viewport(), 240); }, 14},
   };
   Open(desk, [&] {
+    // The keys are shortcuts of the dialog: they work once it is the active window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (std::size_t i = 0; i < std::size(steps); ++i) {
       steps[i].act();
       EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), steps[i].points) << i;
