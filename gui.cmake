@@ -1,5 +1,5 @@
-# The Qt layers: velanta_platform (Qt stand-ins), velanta_help (help/), velanta_forms (the
-# windows) and the program.
+# The Qt layers: velanta_platform (the Qt services the windows share), velanta_help (help/),
+# velanta_forms (the windows) and the program.
 # Included from the top-level CMakeLists.txt when VELANTA_BUILD_GUI is on.
 
 add_library(velanta_platform STATIC

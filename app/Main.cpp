@@ -400,7 +400,7 @@ void TMainForm::HelpAbout1Execute() { AboutDialog()->exec(); }
 
 void TMainForm::Interpret1Execute() { ActiveChild()->OpenInterpretation(); }
 
-void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC, 0); }
+void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC); }
 
 bool TMainForm::Always() const { return true; }
 

@@ -66,22 +66,22 @@ public:
   TInterpretForm* InterpretDialog();
   TAboutBox* AboutDialog();
 
-  QMdiArea* MdiArea = nullptr;
-  std::vector<QIcon> Buttons;  // the image list of the menu and the tool bar
+  QMdiArea* MdiArea = nullptr;  // holds the spread windows
+  std::vector<QIcon> Buttons;   // the image list of the menu and the tool bar
 
-  QAction* FileOpen1 = nullptr;
-  QAction* FileClose1 = nullptr;
-  QAction* FileSave1 = nullptr;
-  QAction* FileSaveAsItem = nullptr;
-  QAction* FileExit1 = nullptr;
-  QAction* WindowCascade1 = nullptr;
-  QAction* WindowTileHorizontal1 = nullptr;
-  QAction* WindowTileItem2 = nullptr;  // "Окна по вертикали"
-  QAction* WindowMinimizeAll1 = nullptr;
-  QAction* WindowArrangeAll1 = nullptr;
-  QAction* HelpAbout1 = nullptr;
-  QAction* Interpret1 = nullptr;
-  QAction* HelpContents1 = nullptr;
+  QAction* FileOpen1 = nullptr;              // «Открыть»: a saved report, read-only
+  QAction* FileClose1 = nullptr;             // «Закрыть»: the active spread window
+  QAction* FileSave1 = nullptr;              // «Сохранить»: the active spread's report
+  QAction* FileSaveAsItem = nullptr;         // «Save &As...», as «Сохранить»
+  QAction* FileExit1 = nullptr;              // «Выход»
+  QAction* WindowCascade1 = nullptr;         // «Окна каскадом»
+  QAction* WindowTileHorizontal1 = nullptr;  // «Окна рядом»: one above the other
+  QAction* WindowTileItem2 = nullptr;        // «Окна по вертикали»: side by side
+  QAction* WindowMinimizeAll1 = nullptr;     // «Свернуть всё»
+  QAction* WindowArrangeAll1 = nullptr;      // «Упорядочить всё»: the minimised windows' icons
+  QAction* HelpAbout1 = nullptr;             // «О программе»
+  QAction* Interpret1 = nullptr;             // «Интерпретация» (F9) of the active spread
+  QAction* HelpContents1 = nullptr;          // «Справка»: the help file's contents
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates

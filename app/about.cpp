@@ -112,7 +112,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
   move(frame.topLeft());
 }
 
-void TAboutBox::HelpBtnClick() { HH(this, "Velanta.chm", HH_DISPLAY_TOC, 0); }
+void TAboutBox::HelpBtnClick() { HH(this, "Velanta.chm", HH_DISPLAY_TOC); }
 
 void TAboutBox::Label1Click() { QDesktopServices::openUrl(QUrl(WebAddress())); }
 

@@ -13,16 +13,16 @@ class TAboutBox : public QDialog {
 public:
   explicit TAboutBox(QWidget* parent = nullptr);
 
-  QFrame* Panel1 = nullptr;
-  QLabel* ProgramIcon = nullptr;
-  QLabel* ProductName = nullptr;
-  QLabel* Version = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label2 = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPushButton* HelpBtn = nullptr;
+  QFrame* Panel1 = nullptr;        // the sunken panel that holds the picture and the texts
+  QLabel* ProgramIcon = nullptr;   // the program's picture
+  QLabel* ProductName = nullptr;   // «Веланта»
+  QLabel* Version = nullptr;       // «Версия 1.1»
+  QLabel* Label4 = nullptr;        // «WWW:», the caption of the web link
+  QLabel* Label1 = nullptr;        // the web link
+  QLabel* Label5 = nullptr;        // «E-Mail:», the caption of the mail link
+  QLabel* Label2 = nullptr;        // the mail link
+  QPushButton* BitBtn1 = nullptr;  // OK
+  QPushButton* HelpBtn = nullptr;  // opens the help
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -51,7 +51,7 @@ QString FindHelpFile(const char* file, const QString& programDir) {
                             : given.absoluteFilePath();
 }
 
-QWidget* HH(QWidget* window, const char* file, uint32_t command, int32_t /*data*/) {
+QWidget* HH(QWidget* window, const char* file, uint32_t command) {
   if (!engineReady || command != HH_DISPLAY_TOC || !file || !*file) return nullptr;
   const QString path = FindHelpFile(file, QCoreApplication::applicationDirPath());
   QPointer<HelpViewer>& viewer = OpenViewers()[path];

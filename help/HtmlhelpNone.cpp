@@ -5,4 +5,4 @@
 void HtmlHelpInit() {}
 void HtmlHelpDone() {}
 bool HtmlHelpInstalled() { return false; }
-QWidget* HH(QWidget*, const char*, uint32_t, int32_t) { return nullptr; }
+QWidget* HH(QWidget*, const char*, uint32_t) { return nullptr; }

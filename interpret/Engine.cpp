@@ -1,12 +1,10 @@
 #include "interpret/Engine.h"
 
-#include <cstring>
 
-#include "knowledge/Scan.h"
+#include "interpret/Selector.h"
 
 namespace {
 
-constexpr std::size_t TokenLimit = 10;
 // " и " in code page 1251: the names join the CP1251 texts they are put into.
 constexpr const char* LastJoin = " \xE8 ";
 
@@ -33,13 +31,22 @@ void AppendWithNames(std::string& out, const std::string& body, const std::strin
 // Appends what one group yields.
 void ExpandGroup(std::string& out, const TTextGroup& group, const TRuneDesk& desk, int kind,
                  const TRuneValues& values) {
-  if (group.selector == "@" || group.selector == "!") {
-    if (kind == (group.selector == "@" ? 1 : 2)) out += group.body;
-    return;
+  const TSelector selector = ReadSelector(group.selector);
+  switch (selector.kind) {
+    case TSelectorKind::PositionKind1:
+      if (kind == 1) out += group.body;
+      return;
+    case TSelectorKind::PositionKind2:
+      if (kind == 2) out += group.body;
+      return;
+    case TSelectorKind::Malformed:
+      return;
+    case TSelectorKind::RuneList: {
+      const std::vector<int> list = selector.Runes();
+      if (AnyInSpread(list, desk)) AppendWithNames(out, group.body, JoinRuneNames(list, desk, values));
+      return;
+    }
   }
-  std::vector<int> list;
-  ParseNumbers((group.selector + " ").c_str(), list);
-  if (AnyInSpread(list, desk)) AppendWithNames(out, group.body, JoinRuneNames(list, desk, values));
 }
 
 }  // namespace
@@ -48,7 +55,7 @@ TInterpret InterpretRune(const TRuneDesk& desk, int index, const TRuneDeskTpl& t
                          const TRuneValues& values) {
   if (index < 0 || static_cast<std::size_t>(index) >= desk.runes.size()) return {};
   const TRune& rune = desk.runes[static_cast<std::size_t>(index)];
-  if (rune.rune < 0 || rune.rune >= RuneCount) return {};
+  if (!IsRuneNumber(rune.rune)) return {};
   const TRuneValue& value = values[static_cast<std::size_t>(rune.rune)];
   return TInterpret{
       ExpandText(desk, value.generalText, index, tpl, values),
@@ -90,7 +97,6 @@ TextFault WalkText(const std::string& text, const std::function<void(std::string
     if (SplitAt(inside, ':', &current.selector, &current.body) == std::string::npos) {
       return fail(TextFault::NoColon, open);
     }
-    current.offset = open;
     group(current);
     pos = close + 1;
   }
@@ -114,13 +120,13 @@ std::string JoinRuneNames(const std::vector<int>& list, const TRuneDesk& desk,
   return joined;
 }
 
+// Only the words followed by a blank are read: what follows the last blank is no number.
 int ParseNumbers(const char* text, std::vector<int>& list) {
-  for (const char* space = std::strchr(text, ' '); space; space = std::strchr(text, ' ')) {
-    const std::size_t length = static_cast<std::size_t>(space - text);
-    const std::string token(text, length < TokenLimit ? length : TokenLimit);
-    int32_t number = 0;
-    if (ScanInt(token.c_str(), number)) list.push_back(number);
-    text = space + 1;
+  const std::string_view view(text);
+  const std::size_t lastBlank = view.rfind(' ');
+  if (lastBlank != std::string_view::npos) {
+    const std::vector<int> read = ReadSelector(view.substr(0, lastBlank)).Runes();
+    list.insert(list.end(), read.begin(), read.end());
   }
   return static_cast<int>(list.size());
 }

@@ -34,7 +34,6 @@ enum class TextFault {
 
 struct TTextGroup {
   std::string selector, body;
-  std::size_t offset = 0;  // of its "{"
 };
 
 // Walks a text as the expansion reads it: `literal` gets the text between groups, `group`

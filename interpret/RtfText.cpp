@@ -1,7 +1,7 @@
 #include "interpret/RtfText.h"
 
 std::string RuneName(int rune, const TRuneValues& values) {
-  if (rune < 0 || rune >= RuneCount) return {};
+  if (!IsRuneNumber(rune)) return {};
   return values[static_cast<std::size_t>(rune)].name;
 }
 
@@ -23,4 +23,11 @@ std::string RtfEscape(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string InterpretationRtf(const std::string& general, const std::string& specific) {
+  // RTF gives font sizes in half points.
+  return "{\\rtf1\\ansi\\fs" + std::to_string(2 * InterpretationPointSize) +
+         "{\\fonttbl{\\f0\\fswiss Times New Roman;}}{\\i " + RtfEscape(general) + "\\line}" +
+         RtfEscape(specific) + "}";
 }

@@ -35,9 +35,9 @@
 
 namespace {
 
-// The text's size against the document's own 7 points, by zoom step from MinZoomStep. The
-// dialog opens at one and a half times that: 7-point text is too small to read on today's
-// screens.
+// The text's size against the document's own (InterpretationPointSize), by zoom step from
+// MinZoomStep. The dialog opens at one and a half times that: 7-point text is too small to read
+// on today's screens.
 constexpr double ZoomFactors[] = {0.75, 0.875, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 3.5, 4.0};
 static_assert(std::size(ZoomFactors) ==
               TInterpretForm::MaxZoomStep - TInterpretForm::MinZoomStep + 1);
@@ -47,13 +47,6 @@ constexpr int WheelStepAngle = 120;  // one notch of a mouse wheel, in eighths o
 std::string MeaningAt(const TRuneDeskTpl& tpl, int index) {
   const auto at = static_cast<std::size_t>(index);
   return at < tpl.meanings.size() ? tpl.meanings[at] : std::string();
-}
-
-// The rich text shown for one rune: the general text in italics, a line break, the text for
-// the way the rune lies.
-std::string InterpretationRtf(const TInterpret& t) {
-  return "{\\rtf1\\ansi\\fs14{\\fonttbl{\\f0\\fswiss Times New Roman;}}" + std::string("{\\i ") +
-         RtfEscape(t.general) + "\\line}" + RtfEscape(t.specific) + "}";
 }
 
 // A read-only text box that keeps the arrow cursor, as a label does.
@@ -153,7 +146,8 @@ void TInterpretForm::RunesChange() {
 
 void TInterpretForm::ShowRune(int index) {
   const TRune& rune = desk->runes[static_cast<std::size_t>(index)];
-  Edit->LoadRtf(InterpretationRtf(InterpretRune(*desk, index, *tpl, *values_)));
+  const TInterpret text = InterpretRune(*desk, index, *tpl, *values_);
+  Edit->LoadRtf(InterpretationRtf(text.general, text.specific));
   ScaleText(ZoomFactor());
   Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune), Image->devicePixelRatioF())));
   Label->setPlainText(FromCp1251(MeaningAt(*tpl, index)) + QStringLiteral(":"));

@@ -37,12 +37,12 @@ public:
   static constexpr int MinZoomStep = -4;
   static constexpr int MaxZoomStep = 6;
 
-  QComboBox* Runes = nullptr;
-  QLabel* Image = nullptr;
-  RichEdit* Edit = nullptr;
-  QPushButton* BitBtn1 = nullptr;
-  QPlainTextEdit* Label = nullptr;
-  const TRuneDeskTpl* tpl = nullptr;
+  QComboBox* Runes = nullptr;       // the runes of the spread, by name
+  QLabel* Image = nullptr;          // the chosen rune's picture
+  RichEdit* Edit = nullptr;         // the chosen rune's interpretation
+  QPushButton* BitBtn1 = nullptr;   // OK, which also Esc presses
+  QPlainTextEdit* Label = nullptr;  // the meaning of the chosen rune's position
+  const TRuneDeskTpl* tpl = nullptr;  // the spread shown, borrowed while the dialog is up
   const TRuneDesk* desk = nullptr;
 
 protected:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/FileReader.h"
+#include "knowledge/Limits.h"
 
 struct TRunePos {
   int32_t col = 0;
@@ -32,9 +33,6 @@ extern TRuneDeskTpls RuneDeskTpls;
 // The kind of position a grid character marks: "x" an ordinary place (0), "@" a place of trial (1),
 // "!" a place of counsel (2); -1 for every other character, which leaves the cell empty.
 int8_t PositionKind(char mark);
-
-// Templates file lines are read in pieces of at most this many characters.
-inline constexpr std::size_t TemplateLineLimit = 255;
 
 // Where each part of a loaded template came from, for tools that report on the file.
 // Line numbers are 1-based file lines; one entry per appended template, in the same order.

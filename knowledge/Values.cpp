@@ -110,9 +110,9 @@ bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error
     if (!ScanInt(key.c_str() + 1, rune, &digitsEnd)) {
       return Fail(error, number, "в ключе " + Quoted(key) + " нет номера руны");
     }
-    if (rune < 0 || rune >= RuneCount) {
-      return Fail(error, number, "номер руны " + AsWritten(key.c_str() + 1, digitsEnd) +
-                                     " вне пределов от 0 до 24");
+    if (!IsRuneNumber(rune)) {
+      return Fail(error, number,
+                  "номер руны " + AsWritten(key.c_str() + 1, digitsEnd) + " " + OutsideRuneNumbers());
     }
     *FieldOf(into[static_cast<std::size_t>(rune)], key[0]) = value;
     if (trace) *TracedFieldOf(trace->runes[static_cast<std::size_t>(rune)], key[0]) = number;

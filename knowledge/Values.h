@@ -8,17 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/Limits.h"
+
 struct TRuneValue {
   std::string name, uprightText, reversedText, generalText;
 };
 
-inline constexpr int RuneCount = 25;
 using TRuneValues = std::array<TRuneValue, RuneCount>;
 
 extern TRuneValues RuneValues;
-
-// Values file lines are read in pieces of at most this many characters.
-inline constexpr std::size_t ValueLineLimit = 2047;
 
 // Why a load failed: the 1-based file line (0 when the file could not be opened) and the
 // reason, in Russian (UTF-8).
@@ -37,7 +35,7 @@ struct TValuesTrace {
 };
 
 // Reads the file into `into`. Returns false when the file cannot be opened or a line is
-// malformed (no "=", an unknown key, a missing rune number or one outside 0..24); the lines
+// malformed (no "=", an unknown key, a missing rune number or one outside 0..LastRune); the lines
 // before it stay loaded and no later line is read.
 // The 8-bit name is the system's own encoding of it; the program passes paths.
 bool LoadValues(const std::string& fileName, TRuneValues& into = RuneValues,

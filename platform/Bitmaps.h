@@ -3,11 +3,13 @@
 // and drawing a bitmap transparently, its bottom-left pixel's colour left out.
 #pragma once
 
+#include "knowledge/Limits.h"
+
 class QImage;
 class QPainter;
 class QPoint;
 
-inline constexpr int BitmapResourceCount = 50;
+inline constexpr int BitmapResourceCount = RunePictureCount;
 
 // Loads bitmap resource `number` (1..50). Throws std::runtime_error with a Russian message
 // when there is no such picture or it cannot be read.

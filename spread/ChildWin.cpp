@@ -33,21 +33,28 @@ public:
 
 protected:
   // An error while painting (a picture that cannot be loaded) is shown to the user here,
-  // before it could unwind through Qt's painting.
+  // before it could unwind through Qt's painting, and only the first time: the message box
+  // uncovers the window, which paints again and would fail again, box after box.
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    RunGuarded([&] { onPaint_(painter); });
+    try {
+      onPaint_(painter);
+    } catch (const std::exception& error) {
+      if (!errorShown_) ShowException(error);
+      errorShown_ = true;
+    }
   }
 
 private:
   std::function<void(QPainter&)> onPaint_;
+  bool errorShown_ = false;
 };
 
 // The spread handed in, once checked against its template.
 TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
   const bool fits = desk.runes.size() <= tpl.positions.size() &&
                     std::all_of(desk.runes.begin(), desk.runes.end(), [](const TRune& rune) {
-                      return rune.rune >= 0 && rune.rune < RuneCount;
+                      return IsRuneNumber(rune.rune);
                     });
   if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
   return desk;
@@ -179,4 +186,9 @@ bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
 
 void TMDIChild::FormResize() { LayoutPaintBox(); }
 
-void TMDIChild::PaintBoxPaint(QPainter& painter) { PaintDesk(painter, desk, tpl); }
+void TMDIChild::UsePictures(TPictureSource pictures) {
+  pictures_ = std::move(pictures);
+  PaintBox->update();
+}
+
+void TMDIChild::PaintBoxPaint(QPainter& painter) { PaintDesk(painter, desk, tpl, pictures_); }

@@ -11,6 +11,7 @@
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
+#include "spread/RunePictures.h"
 
 class QFileDialog;
 class QPainter;
@@ -34,7 +35,7 @@ public:
   // Shows `desk`, a spread laid out on `tpl`, under `title`. The window keeps its own copy of
   // the template and shares `knowledge`, whose values name the runes. Throws
   // std::runtime_error when the spread does not fit the template (more runes than positions,
-  // or a rune number outside 0..24).
+  // or a rune number outside 0..LastRune).
   TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title, TKnowledgePtr knowledge,
             TSpreadHooks hooks = {}, QWidget* parent = nullptr);
   // Casts a new spread for `tpl`, under the template's name.
@@ -61,13 +62,16 @@ public:
   // The rune values the window names its runes with (those it was built with).
   const TRuneValues& Values() const { return knowledge_->values; }
 
+  // Draws the runes from `pictures` in place of the program's resources.
+  void UsePictures(TPictureSource pictures);
+
   // The window's own save dialog, made when first asked for: a file dialog is costly to build
   // and most spreads are never saved.
   QFileDialog* SaveDlg();
 
-  QWidget* PaintBox = nullptr;
-  const TRuneDesk desk;
-  const TRuneDeskTpl tpl;
+  QWidget* PaintBox = nullptr;  // the grid the runes are drawn on
+  const TRuneDesk desk;         // the spread, owned by the window
+  const TRuneDeskTpl tpl;       // the window's own copy of its template
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +83,7 @@ private:
 
   const TKnowledgePtr knowledge_;
   const TSpreadHooks hooks_;
+  TPictureSource pictures_ = RunePicture;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QFileDialog* saveDlg_ = nullptr;

@@ -16,11 +16,9 @@ bool RuneLooksAlikeBothWays(int rune) {
 namespace {
 
 int RuneOfDraw(int draw) {
-  const int r = draw % 25;
-  return r < 0 ? r + 25 : r;
+  const int r = draw % RuneCount;
+  return r < 0 ? r + RuneCount : r;
 }
-
-bool IsRuneNumber(int32_t rune) { return rune >= 0 && rune < 25; }
 
 // The reader counts positions from 1.
 std::string Place(std::size_t index) { return "Место " + std::to_string(index + 1); }
@@ -35,7 +33,7 @@ void CheckCount(std::size_t given, std::size_t expected) {
       " (мест в раскладе: " + std::to_string(expected) + ", рун дано: " + std::to_string(given) + ")";
   if (given < expected) throw std::invalid_argument(Place(given) + " осталось без руны" + counts);
   if (given > expected && expected == MaxSpreadRunes) {
-    throw std::invalid_argument(Place(expected) + ": в раскладе не бывает больше 25 рун" + counts);
+    throw std::invalid_argument(Place(expected) + ": в раскладе не бывает больше " + std::to_string(RuneCount) + " рун" + counts);
   }
   if (given > expected) throw std::invalid_argument(Place(expected) + " лишнее" + counts);
 }
@@ -47,7 +45,7 @@ std::size_t SpreadSize(const TRuneDeskTpl& tpl) {
 }
 
 void CastEmptySlots(std::vector<TRune>& runes, const std::function<int()>& draw) {
-  std::array<bool, 25> used{};
+  std::array<bool, RuneCount> used{};
   for (const TRune& slot : runes) {
     if (IsRuneNumber(slot.rune)) used[static_cast<std::size_t>(slot.rune)] = true;
   }
@@ -55,7 +53,7 @@ void CastEmptySlots(std::vector<TRune>& runes, const std::function<int()>& draw)
   if (static_cast<std::size_t>(std::count_if(runes.begin(), runes.end(), [](const TRune& slot) {
         return slot.rune == -1;
       })) > free) {
-    throw std::invalid_argument("В раскладе не бывает больше 25 рун");
+    throw std::invalid_argument("В раскладе не бывает больше " + std::to_string(RuneCount) + " рун");
   }
   for (TRune& slot : runes) {
     if (slot.rune != -1) continue;
@@ -77,13 +75,13 @@ TRuneDesk TRuneDesk::FromRunes(const TRuneDeskTpl& tpl, std::vector<TRune> runes
                                const TRuneValues& values) {
   CheckCount(runes.size(), SpreadSize(tpl));
   TRuneDesk desk;
-  std::array<std::size_t, 25> placeOf{};
+  std::array<std::size_t, RuneCount> placeOf{};
   for (std::size_t i = 0; i < runes.size(); ++i) {
     const int32_t rune = runes[i].rune;
     if (rune == -1) throw std::invalid_argument(Place(i) + " осталось без руны");
     if (!IsRuneNumber(rune)) {
       throw std::invalid_argument(Place(i) + ": руны с номером " + std::to_string(rune) +
-                                  " нет, номера рун от 0 до 24");
+                                  " нет, номера рун от 0 до " + std::to_string(LastRune));
     }
     const auto n = static_cast<std::size_t>(rune);
     if (desk.used[n]) {

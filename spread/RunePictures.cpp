@@ -1,6 +1,8 @@
 #include "spread/RunePictures.h"
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 
 #include <QColor>
 #include <QImage>
@@ -17,7 +19,7 @@
 
 QColor SpreadGround() { return QColor(0, 128, 0); }
 
-int PictureNumber(const TRune& rune) { return rune.rune + 25 * (rune.upright ? 1 : 0) + 1; }
+int PictureNumber(const TRune& rune) { return rune.rune + RuneCount * (rune.upright ? 1 : 0) + 1; }
 
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin) {
   const int64_t left = int64_t{col} * CellWidth;
@@ -28,9 +30,10 @@ bool CellOrigin(int32_t col, int32_t row, QPoint& origin) {
   return true;
 }
 
-void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row) {
+void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row,
+              const TPictureSource& pictures) {
   const QPaintDevice* device = painter.device();
-  const QImage& picture = RunePicture(PictureNumber(rune), device ? device->devicePixelRatioF() : 1.0);
+  const QImage picture = pictures(PictureNumber(rune), device ? device->devicePixelRatioF() : 1.0);
   // A cell beyond any widget would overflow the painter's coordinates; it is clipped anyway.
   QPoint origin;
   if (CellOrigin(col, row, origin)) painter.drawImage(origin, picture);
@@ -40,10 +43,17 @@ const QImage& LargestPicture(const TRune& rune) {
   return LargestRunePicture(PictureNumber(rune));
 }
 
-void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl) {
+void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl,
+               const TPictureSource& pictures) {
+  std::exception_ptr first;
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
-    DrawRune(painter, desk.runes[i], tpl.positions[i].col, tpl.positions[i].row);
+    try {
+      DrawRune(painter, desk.runes[i], tpl.positions[i].col, tpl.positions[i].row, pictures);
+    } catch (const std::runtime_error&) {
+      if (!first) first = std::current_exception();
+    }
   }
+  if (first) std::rethrow_exception(first);
 }
 
 namespace {

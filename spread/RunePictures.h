@@ -2,19 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include <QImage>
 
 #include <QString>
 
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
+#include "platform/Bitmaps.h"
 #include "spread/RuneDesk.h"
 
 class QColor;
-class QImage;
 class QPainter;
 class QPixmap;
 class QPoint;
 class QSize;
+
+// Where the pictures come from: the picture of a number for a device of the given pixel ratio,
+// masked and ready to draw, or a std::runtime_error when it cannot be had. The program's own
+// are the shared RunePicture cache.
+using TPictureSource = std::function<QImage(int number, double devicePixelRatio)>;
 
 // The size of a grid cell, which is the size of one rune picture.
 inline constexpr int CellWidth = 73;
@@ -27,21 +35,24 @@ QColor SpreadGround();
 // widget could reach it (the cells come from the templates file unchecked).
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
 
-// The bitmap resource that shows `rune`: rune + 26 when upright, rune + 1 when reversed.
+// The bitmap resource that shows `rune`: rune + 1 when reversed, RuneCount more when upright.
 int PictureNumber(const TRune& rune);
 
-// Draws the rune's picture transparently in cell (col, row), from the shared picture cache, at
-// the scale of the painter's device (sharp on a high-density screen);
-// throws std::runtime_error when the picture cannot be loaded.
-void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row);
+// Draws the rune's picture transparently in cell (col, row), by default from the shared
+// picture cache, at the scale of the painter's device (sharp on a high-density screen); throws std::runtime_error when the picture cannot be loaded.
+void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row,
+              const TPictureSource& pictures = RunePicture);
 
 // The rune's picture for drawing at any size (on paper): the largest drawing the resources
 // hold, masked as on the screen, from the shared cache. Throws std::runtime_error when it
 // cannot be loaded.
 const QImage& LargestPicture(const TRune& rune);
 
-// Draws every rune of the spread in its position's cell, in position order.
-void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl);
+// Draws every rune of the spread in its position's cell, in position order. A picture that
+// cannot be loaded leaves its cell empty: the other runes are drawn, then the first error is
+// thrown.
+void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl,
+               const TPictureSource& pictures = RunePicture);
 
 // The size of the template's grid in pixels: a negative count of cells shows as none, and the
 // size stays within what a widget can be.

@@ -163,6 +163,40 @@ TEST_F(ChildFixture, PaintsTheRunesOnTheGreenGround) {
   EXPECT_EQ(shot.pixel(child->PaintBox->pos() + middle), first.pixel(middle));
 }
 
+// A picture that cannot be loaded: its cell stays empty, the other runes are drawn, and the
+// message comes once for the window however often it paints.
+TEST_F(ChildFixture, PaintFailureIsShownOnceAndTheOtherRunesArePainted) {
+  TMDIChild* child = Open(threeNorns);
+  child->SetClientSize(QSize(600, 400));
+  const int missing = PictureNumber(child->desk.runes[1]);
+  child->UsePictures([missing](int number, double ratio) {
+    if (number == missing) throw std::runtime_error("Невозможно загрузить рисунок руны");
+    return RunePicture(number, ratio);
+  });
+  ModalGuard guard;
+  QImage shot;
+  for (int i = 0; i < 5; ++i) {
+    shot = child->PaintBox->grab().toImage();
+    child->PaintBox->repaint();
+    RunEventLoop(20);
+  }
+  EXPECT_EQ(guard.closed, 1);
+  const QPoint middle(CellWidth / 2, CellHeight / 2);
+  const QImage first = LoadBitmapResource(PictureNumber(child->desk.runes[0]));
+  const QImage third = LoadBitmapResource(PictureNumber(child->desk.runes[2]));
+  EXPECT_EQ(shot.pixel(middle), first.pixel(middle));
+  EXPECT_EQ(shot.pixel(QPoint(2 * CellWidth, 0) + middle), third.pixel(middle));
+  EXPECT_NE(shot.pixel(QPoint(CellWidth, 0) + middle),
+            LoadBitmapResource(missing).pixel(middle));
+
+  TMDIChild* other = Open(threeNorns);  // another window tells of its own failure
+  other->UsePictures([](int, double) -> QImage { throw std::runtime_error("Нет рисунков"); });
+  other->PaintBox->grab();
+  other->PaintBox->grab();
+  RunEventLoop(20);
+  EXPECT_EQ(guard.closed, 2);
+}
+
 TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
   TMDIChild* child = Open(threeNorns);
   const QList<QWidget*> labels =

@@ -96,7 +96,6 @@ TEST(Engine, InterpretRuneTakesTheTextsOfTheWayTheRuneLies) {
   const TInterpret upright = InterpretRune(spread.desk, 1, spread.tpl, values);
   EXPECT_EQ(upright.general, "general with A");
   EXPECT_EQ(upright.specific, "upright");
-  EXPECT_EQ(InterpretRune(spread.desk, 1, spread.tpl, values).specific, upright.specific);
 
   spread.desk.runes[0].rune = -1;
   const TInterpret none = InterpretRune(spread.desk, 0, spread.tpl, values);

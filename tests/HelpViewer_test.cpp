@@ -194,7 +194,7 @@ protected:
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
     file.write(bytes);
     file.close();
-    QWidget* help = HH(&owner_, QFile::encodeName(name).constData(), HH_DISPLAY_TOC, 0);
+    QWidget* help = HH(&owner_, QFile::encodeName(name).constData(), HH_DISPLAY_TOC);
     QApplication::processEvents();
     return help;
   }

@@ -44,7 +44,7 @@ protected:
 TEST_F(HtmlhelpTest, WithoutAnEngineNothingOpens) {
   CopyHelp(QStringLiteral("Velanta.chm"));
   EXPECT_FALSE(HtmlHelpInstalled());
-  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0), nullptr);
+  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(VisibleWindows(), 0);
 }
 
@@ -52,7 +52,7 @@ TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
   CopyHelp(QStringLiteral("Velanta.chm"));
   HtmlHelpInit();
   ASSERT_TRUE(HtmlHelpInstalled());
-  QPointer<QWidget> help = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  QPointer<QWidget> help = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->isVisible());
   EXPECT_TRUE(help->isWindow());
@@ -62,14 +62,14 @@ TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
   EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
 
   viewer->Tabs()->setCurrentIndex(1);
-  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0), help.data());
+  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC), help.data());
   EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
 
   // Another owner (the About box) takes the same window over; the window stays open when
   // the About box closes.
   QWidget about;
   about.show();
-  EXPECT_EQ(HH(&about, "Velanta.chm", HH_DISPLAY_TOC, 0), help.data());
+  EXPECT_EQ(HH(&about, "Velanta.chm", HH_DISPLAY_TOC), help.data());
   EXPECT_EQ(help->parentWidget(), &about);
   EXPECT_TRUE(help->isVisible());
   about.hide();
@@ -88,24 +88,24 @@ TEST_F(HtmlhelpTest, OtherCommandsAndBadFilesShowNothing) {
   text.close();
   HtmlHelpInit();
   for (uint32_t command : {0u, 2u, 3u, 0x000Fu, 0xFFFFFFFFu})
-    EXPECT_EQ(HH(&owner_, "Velanta.chm", command, 0), nullptr) << command;
-  EXPECT_EQ(HH(&owner_, "missing.chm", HH_DISPLAY_TOC, 0), nullptr);
-  EXPECT_EQ(HH(&owner_, "text.chm", HH_DISPLAY_TOC, 0), nullptr);
-  EXPECT_EQ(HH(&owner_, "", HH_DISPLAY_TOC, 0), nullptr);
-  EXPECT_EQ(HH(&owner_, nullptr, HH_DISPLAY_TOC, 0), nullptr);
-  EXPECT_EQ(HH(&owner_, ".", HH_DISPLAY_TOC, 0), nullptr);
+    EXPECT_EQ(HH(&owner_, "Velanta.chm", command), nullptr) << command;
+  EXPECT_EQ(HH(&owner_, "missing.chm", HH_DISPLAY_TOC), nullptr);
+  EXPECT_EQ(HH(&owner_, "text.chm", HH_DISPLAY_TOC), nullptr);
+  EXPECT_EQ(HH(&owner_, "", HH_DISPLAY_TOC), nullptr);
+  EXPECT_EQ(HH(&owner_, nullptr, HH_DISPLAY_TOC), nullptr);
+  EXPECT_EQ(HH(&owner_, ".", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(VisibleWindows(), 0);
 }
 
 TEST_F(HtmlhelpTest, ClosingTheWindowLetsTheNextRequestOpenItAnew) {
   CopyHelp(QStringLiteral("Velanta.chm"));
   HtmlHelpInit();
-  QPointer<QWidget> first = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  QPointer<QWidget> first = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
   ASSERT_TRUE(first);
   first->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(first);
-  QWidget* second = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC, 0);
+  QWidget* second = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->isVisible());
 }

@@ -368,23 +368,34 @@ TEST_F(MainFixture, WindowMenuEndsWithTheOpenSpreadsTheActiveOneChecked) {
   EXPECT_EQ(form->ActiveChild(), form->MdiArea->subWindowList()[0]);
 }
 
-TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
+// Every command has a caption and a hint, no two share a shortcut, and each shortcut runs its
+// command (with a spread window open, so that all are enabled).
+TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
   std::unique_ptr<TMainForm> form = Start();
-  struct Row { QAction* action; const char* caption; QKeySequence shortcut; };
-  const Row rows[] = {
-      {form->FileOpen1, "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {form->FileClose1, "Закрыть", {}},
-      {form->FileSave1, "Сохранить", QKeySequence(Qt::CTRL | Qt::Key_S)},
-      {form->FileExit1, "Выход", {}},
-      {form->Interpret1, "Интерпретация", QKeySequence(Qt::Key_F9)},
-      {form->HelpContents1, "Справка", {}},
-      {form->New2Item, "Новый", QKeySequence(Qt::CTRL | Qt::Key_N)},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(row.action->text(), QString::fromUtf8(row.caption));
-    EXPECT_EQ(row.action->shortcut(), row.shortcut) << row.caption;
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  QList<QKeySequence> shortcuts;
+  for (QAction* action : form->actions()) {
+    const std::string caption = action->text().toStdString();
+    EXPECT_FALSE(caption.empty());
+    if (action != form->FileSaveAsItem && action != form->WindowTileItem2) {
+      EXPECT_FALSE(action->toolTip().isEmpty()) << caption;
+    }
+    if (action->shortcut().isEmpty()) continue;
+    EXPECT_FALSE(shortcuts.contains(action->shortcut())) << caption;
+    shortcuts << action->shortcut();
+    QSignalSpy runs(action, &QAction::triggered);
+    {
+      ModalGuard guard;  // closes what the command opens
+      const QKeyCombination key = action->shortcut()[0];
+      QTest::keyClick(form.get(), key.key(), key.keyboardModifiers());
+      RunEventLoop(50);
+    }
+    EXPECT_EQ(runs.count(), 1) << caption;
+    form->activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(form->Interpret1->toolTip(), QStringLiteral("Показать интерпретацию"));
+  EXPECT_EQ(shortcuts.size(), 4);  // Ctrl+N, Ctrl+O, Ctrl+S and F9
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross

@@ -46,9 +46,11 @@ std::string Repeat(const std::string& piece, int times) {
   return result;
 }
 
+// The dialog's document for UTF-8 texts.
 std::string DialogDocument(const std::string& general, const std::string& specific) {
-  return R"({\rtf1\ansi\fs14{\fonttbl{\f0\fswiss Times New Roman;}})" "{\\i " + Escaped(general) +
-         R"(\line})" + Escaped(specific) + "}";
+  std::string generalBytes, specificBytes;
+  EXPECT_TRUE(Utf8ToCp1251(general, generalBytes) && Utf8ToCp1251(specific, specificBytes));
+  return InterpretationRtf(generalBytes, specificBytes);
 }
 
 std::string ReportDocument() {
@@ -178,8 +180,8 @@ TEST(RichEdit, DialogDocumentShowsGeneralTextInItalics) {
   const QTextCharFormat specific = FormatOf(doc, "Частное");
   EXPECT_TRUE(general.fontItalic());
   EXPECT_FALSE(specific.fontItalic());
-  EXPECT_DOUBLE_EQ(general.fontPointSize(), 7.0);
-  EXPECT_DOUBLE_EQ(specific.fontPointSize(), 7.0);
+  EXPECT_DOUBLE_EQ(general.fontPointSize(), InterpretationPointSize);
+  EXPECT_DOUBLE_EQ(specific.fontPointSize(), InterpretationPointSize);
   // "Times New Roman" is the declared font; an installed family stands in when it is missing.
   const std::string family = FamilyOf(specific);
   ASSERT_FALSE(family.empty());

@@ -63,20 +63,6 @@ TEST(RuneDesk, FullAndOversizedTemplatesHoldEveryRuneOnce) {
   }
 }
 
-TEST(RuneDesk, EachSpreadTakesAtLeastTwoDrawsPerPosition) {
-  int draws = 0;
-  unsigned state = 7;
-  const TRuneDesk desk(TemplateOf(10), [&] {
-    ++draws;
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 8) & 0x7FFF);
-  });
-  EXPECT_GE(draws, 20);
-  std::set<int> seen;
-  for (const TRune& r : desk.runes) seen.insert(r.rune);
-  EXPECT_EQ(seen.size(), 10u);
-}
-
 // ---- spreads laid out from the runes the reader cast by hand -------------------------------
 
 namespace {

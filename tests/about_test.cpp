@@ -18,27 +18,26 @@
 
 namespace {
 
-TEST(TAboutBox, LaysItsPartsOutAsDesigned) {
+// Every part inside the box and none over another, each label with its text; a fixed size.
+TEST(TAboutBox, ShowsItsPartsWholeAndApart) {
   TAboutBox box;
   EXPECT_EQ(box.windowTitle(), QStringLiteral("О программе"));
-  EXPECT_EQ(box.size(), QSize(257, 199));
   EXPECT_EQ(box.minimumSize(), box.maximumSize());
-  EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 241, 153));
   EXPECT_EQ(box.Panel1->frameShadow(), QFrame::Sunken);
-  EXPECT_EQ(box.ProgramIcon->geometry(), QRect(8, 8, 73, 100));
   EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
-  struct Row { QLabel* label; QPoint at; const char* caption; };
-  const Row rows[] = {{box.ProductName, {88, 16}, "Веланта"},
-                      {box.Version, {88, 40}, "Версия 1.1"},
-                      {box.Label4, {88, 64}, "WWW:"},
-                      {box.Label1, {128, 64}, VELANTA_WEB_ADDRESS},
-                      {box.Label5, {88, 80}, "E-Mail:"},
-                      {box.Label2, {128, 80}, VELANTA_MAIL_ADDRESS}};
+  EXPECT_EQ(LayoutFault({box.Panel1, box.BitBtn1, box.HelpBtn, box.ProgramIcon, box.ProductName,
+                         box.Version, box.Label4, box.Label1, box.Label5, box.Label2}),
+            "");
+  struct Row { QLabel* label; const char* caption; };
+  const Row rows[] = {{box.ProductName, "Веланта"},
+                      {box.Version, "Версия 1.1"},
+                      {box.Label4, "WWW:"},
+                      {box.Label1, VELANTA_WEB_ADDRESS},
+                      {box.Label5, "E-Mail:"},
+                      {box.Label2, VELANTA_MAIL_ADDRESS}};
   for (const Row& row : rows) {
     const QString caption = QString::fromUtf8(row.caption);
     EXPECT_EQ(row.label->parentWidget(), box.Panel1) << row.caption;
-    EXPECT_EQ(row.label->pos(), row.at) << row.caption;
-    EXPECT_LE(row.label->geometry().right(), box.Panel1->contentsRect().right()) << row.caption;
     // An address too long for the panel is cut short, and shown whole in its tooltip.
     if (row.label->text() != caption) {
       EXPECT_TRUE(row.label->text().endsWith(u'…')) << row.caption;
@@ -49,10 +48,8 @@ TEST(TAboutBox, LaysItsPartsOutAsDesigned) {
   EXPECT_EQ(box.Version->text(), QStringLiteral("Версия 1.1"));
   EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(box.Label2->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(box.BitBtn1->geometry(), QRect(27, 168, 75, 25));
   EXPECT_EQ(box.BitBtn1->text(), QStringLiteral("OK"));
   EXPECT_TRUE(box.BitBtn1->isDefault());
-  EXPECT_EQ(box.HelpBtn->geometry(), QRect(155, 168, 75, 25));
   EXPECT_EQ(box.BitBtn1->nextInFocusChain(), box.HelpBtn);
 }
 

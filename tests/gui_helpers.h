@@ -3,9 +3,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,3 +58,22 @@ public:
 private:
   QTimer timer_;
 };
+
+// The parts of a laid-out dialog: each lies whole inside its parent's area and none overlaps
+// another. Returns a description of the first fault, or the empty text.
+inline std::string LayoutFault(const QList<QWidget*>& parts) {
+  for (int i = 0; i < parts.size(); ++i) {
+    const QWidget* part = parts[i];
+    const QWidget* parent = part->parentWidget();
+    const QRect room = parent->contentsRect();
+    const std::string name = part->objectName().toStdString() + " #" + std::to_string(i);
+    if (part->geometry().isEmpty()) return name + " has no size";
+    if (!room.contains(part->geometry())) return name + " reaches outside its parent";
+    for (int j = i + 1; j < parts.size(); ++j) {
+      if (parts[j]->parentWidget() == parent && parts[j]->geometry().intersects(part->geometry())) {
+        return name + " overlaps #" + std::to_string(j);
+      }
+    }
+  }
+  return {};
+}

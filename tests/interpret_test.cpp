@@ -21,6 +21,7 @@
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "interpret/Report.h"
+#include "interpret/RtfText.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
 #include "platform/RichEdit.h"
@@ -170,14 +171,11 @@ TEST_F(InterpretFixture, SavedReportHoldsTheTextsTheDialogShows) {
   });
 }
 
-TEST_F(InterpretFixture, LayoutAndTabOrder) {
+// Every part inside the dialog and none over another; the list and the texts are for reading.
+TEST_F(InterpretFixture, ShowsItsPartsWholeAndApart) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Интерпретация"));
-  EXPECT_EQ(form.size(), QSize(618, 272));
-  EXPECT_EQ(form.Runes->geometry(), QRect(0, 4, 193, 21));
-  EXPECT_EQ(form.Label->geometry(), QRect(0, 28, 617, 33));
-  EXPECT_EQ(form.Edit->geometry(), QRect(96, 63, 521, 171));
-  EXPECT_EQ(form.Image->geometry(), QRect(16, 98, 73, 100));
-  EXPECT_EQ(form.BitBtn1->geometry(), QRect(271, 244, 75, 25));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1}), "");
   EXPECT_FALSE(form.Runes->isEditable());
   EXPECT_TRUE(form.Label->isReadOnly());
   EXPECT_TRUE(form.Edit->isReadOnly());
@@ -187,7 +185,10 @@ TEST_F(InterpretFixture, LayoutAndTabOrder) {
 TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
   std::vector<QWidget*> visited;
   Open(desk, [&] {
+    // Under load the dialog may not be the active window yet when it is first inspected.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (int i = 0; i < 5; ++i) {
+      ASSERT_NE(QApplication::focusWidget(), nullptr) << i;
       visited.push_back(QApplication::focusWidget());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -212,6 +213,7 @@ void CtrlWheel(QWidget* viewport, int angle) {
 
 TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
   // The dialog opens at one and a half times the document's 7 points.
+  static_assert(InterpretationPointSize == 7);
   struct Step {
     std::function<void()> act;
     double points;
@@ -240,7 +242,7 @@ TEST_F(InterpretFixture, ZoomKeysAndCtrlWheelResizeTheTextUntilTheEnd) {
   EXPECT_EQ(form.ZoomStep(), TInterpretForm::MaxZoomStep);
   form.ZoomText(-100);
   EXPECT_EQ(form.ZoomStep(), TInterpretForm::MinZoomStep);
-  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), 7 * 0.75); });
+  Open(desk, [&] { EXPECT_DOUBLE_EQ(FirstSize(*form.Edit->document()), InterpretationPointSize * 0.75); });
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "interpret/Engine.h"
+#include "interpret/Selector.h"
 #include "knowledge/Cp1251.h"
-#include "knowledge/Scan.h"
+#include "knowledge/Limits.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 
 namespace {
 
-constexpr std::size_t MaxPositions = 25;
 // Problems of one kind listed per file; the rest are counted in one line after them.
 constexpr std::size_t MaxOfOneKind = 50;
 
@@ -77,7 +77,7 @@ private:
     result_.templates = static_cast<int>(tpls.items.size());
     for (std::size_t i = 0; i < trace.cutLines.size(); ++i) {
       Report(templatesFile_, trace.cutLines[i],
-             "строка длиннее 255 знаков: программа прочтёт её как " + std::to_string(trace.cutPieces[i]) + " строк",
+             "строка длиннее " + std::to_string(TemplateLineLimit) + " знаков: программа прочтёт её как " + std::to_string(trace.cutPieces[i]) + " строк",
              "длинные строки");
     }
     if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада", "файл");
@@ -91,10 +91,11 @@ private:
       Report(templatesFile_, lines.header, name + "нет строки размера «столбцы строки»", "расклады без размера");
     }
     if (count == 0) Report(templatesFile_, lines.header, name + "нет ни одной позиции «x»", "расклады без позиций");
-    if (count > MaxPositions) {
+    if (count > static_cast<std::size_t>(RuneCount)) {
       Report(templatesFile_, lines.header,
-             name + std::to_string(count) + " позиций, а рун всего 25: лишние позиции останутся пустыми",
-             "расклады больше 25 позиций");
+             name + std::to_string(count) + " позиций, а рун всего " + std::to_string(RuneCount) +
+                 ": лишние позиции останутся пустыми",
+             ("расклады больше " + std::to_string(RuneCount) + " позиций").c_str());
     }
     if (tpl.meanings.size() < count) {
       Report(templatesFile_, lines.header,
@@ -126,7 +127,7 @@ private:
     }
     for (std::size_t i = 0; i < trace.cutLines.size(); ++i) {
       Report(valuesFile_, trace.cutLines[i],
-             "строка длиннее 2047 знаков, в " + std::to_string(trace.cutPieces[i]) +
+             "строка длиннее " + std::to_string(ValueLineLimit) + " знаков, в " + std::to_string(trace.cutPieces[i]) +
                  " частях: программа прочтёт её продолжение как новую строку",
              "длинные строки");
     }
@@ -174,34 +175,29 @@ private:
   }
 
   void CheckSelector(const TTextGroup& group, int line, const std::string& where) {
-    if (group.selector == "@" || group.selector == "!") return;
-    const std::string shown = "в группе {" + Cp1251ToUtf8(group.selector) + ":…} ";
-    if (group.selector.find_first_not_of(' ') == std::string::npos) {
-      Report(valuesFile_, line, where + shown + "нет ни одного номера руны", "ошибки в номерах рун");
+    const TSelector selector = ReadSelector(group.selector);
+    if (selector.kind == TSelectorKind::PositionKind1 || selector.kind == TSelectorKind::PositionKind2) return;
+    const std::string shown = where + "в группе {" + Cp1251ToUtf8(group.selector) + ":…} ";
+    const char* const kind = "ошибки в номерах рун";
+    if (selector.tokens.empty()) {
+      Report(valuesFile_, line, shown + "нет ни одного номера руны", kind);
       return;
     }
-    std::size_t start = 0;
-    const std::string selector = group.selector + " ";
-    for (std::size_t space = selector.find(' '); space != std::string::npos;
-         start = space + 1, space = selector.find(' ', start)) {
-      const std::string token = selector.substr(start, space - start);
-      if (!token.empty()) CheckToken(token, line, where + shown);
-    }
-  }
-
-  void CheckToken(const std::string& token, int line, const std::string& where) {
-    const std::string shown = "«" + Cp1251ToUtf8(token) + "»";
-    int32_t number = 0;
-    const char* end = nullptr;
-    const std::string counted = token.substr(0, 10);
-    if (!ScanInt(counted.c_str(), number, &end)) {
-      Report(valuesFile_, line, where + shown + " — не номер руны", "ошибки в номерах рун");
-    } else if (*end != '\0' || token.size() > counted.size()) {
-      Report(valuesFile_, line,
-             where + shown + " читается как " + std::to_string(number) + "; номера разделяются одними пробелами",
-             "ошибки в номерах рун");
-    } else if (number < 0 || number > 24) {
-      Report(valuesFile_, line, where + "номер руны " + Cp1251ToUtf8(token) + " вне пределов от 0 до 24", "ошибки в номерах рун");
+    for (const TSelectorToken& token : selector.tokens) {
+      const std::string word = Cp1251ToUtf8(token.text);
+      switch (token.fault) {
+        case TTokenFault::None: break;
+        case TTokenFault::NotANumber: Report(valuesFile_, line, shown + "«" + word + "» — не номер руны", kind); break;
+        case TTokenFault::ReadsAsLess:
+          Report(valuesFile_, line,
+                 shown + "«" + word + "» читается как " + std::to_string(token.number) +
+                     "; номера разделяются одними пробелами",
+                 kind);
+          break;
+        case TTokenFault::OutOfRange:
+          Report(valuesFile_, line, shown + "номер руны " + word + " " + OutsideRuneNumbers(), kind);
+          break;
+      }
     }
   }
 

@@ -2,6 +2,7 @@
 // and lists every problem. Exit status: 0 clean, 1 problems found, 2 a file cannot be read.
 #include <iostream>
 
+#include "knowledge/Limits.h"
 #include "tools/KnowledgeCheck.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   const TCheckResult result = CheckKnowledge(templates, values);
   for (const TProblem& problem : result.problems) std::cout << FormatProblem(problem) << '\n';
   if (result.problems.empty()) {
-    std::cout << "Проблем не найдено: раскладов " << result.templates << ", рун 25.\n";
+    std::cout << "Проблем не найдено: раскладов " << result.templates << ", рун " << RuneCount << ".\n";
   } else {
     std::cout << "Найдено проблем: " << result.problems.size() << ".\n";
   }
