@@ -29,6 +29,7 @@ include(help/help.cmake)
 set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
 set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
 add_library(velanta_forms STATIC
+  app/CommandLine.cpp
   app/Main.cpp
   app/about.cpp
   interpret/interpret.cpp
@@ -37,6 +38,9 @@ add_library(velanta_forms STATIC
   print/PrintFonts.cpp
   print/PrintJob.cpp
   print/ReadingDocument.cpp
+  journal/JournalForm.cpp
+  journal/JournalKeeper.cpp
+  journal/ReadingsModel.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RunePictures.cpp
@@ -46,7 +50,7 @@ target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::PrintSupport velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal Qt6::PrintSupport velanta_options)
 
 # The rune pictures, tool-bar images and icon (:/runes/01.bmp, :/buttons/05.png, :/velanta.png),
 # listed in resources/velanta.qrc, belong to the forms, which show them. The compiled resource is

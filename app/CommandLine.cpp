@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QFile>
+
+#include "platform/QtText.h"
 
 TProgramOptions ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
@@ -15,6 +16,6 @@ TProgramOptions ParseCommandLine(const QStringList& arguments) {
   parser.process(arguments);
 
   TProgramOptions options;
-  if (parser.isSet(journal)) options.journal = std::filesystem::path(QFile::encodeName(parser.value(journal)).toStdString());
+  if (parser.isSet(journal)) options.journal = ToPath(parser.value(journal));
   return options;
 }

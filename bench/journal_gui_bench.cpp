@@ -53,10 +53,11 @@ BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
 // What recording adds to opening a spread window: the window alone, then with the record.
 void OpenSpreadWindow(benchmark::State& state) {
   const TRuneDeskTpl tpl = BenchTemplate("Колесо года", 13);
+  const auto knowledge = std::make_shared<const TKnowledge>();
   const bool record = state.range(0) != 0;
   std::vector<int64_t> added;
   for (auto _ : state) {
-    TMDIChild child(tpl);
+    TMDIChild child(tpl, knowledge);
     if (record) Keeper().Record(&child);
     if (record) added.push_back(child.ReadingId());
   }

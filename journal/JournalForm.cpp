@@ -25,7 +25,7 @@
 #include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ void TJournalForm::ShowState() {
 void TJournalForm::ShowDetails() {
   SaveTexts();
   shownId_ = Model->IdAt(Table->currentIndex().row());
-  std::optional<TReading> reading;
+  std::optional<TJournalReading> reading;
   if (shownId_ != 0 && keeper_.Journal()) {
     try {
       reading = keeper_.Journal()->Load(shownId_);
@@ -313,7 +313,7 @@ std::vector<int64_t> TJournalForm::SelectedIds() const {
   return ids;
 }
 
-std::optional<TReading> TJournalForm::SelectedReading() const {
+std::optional<TJournalReading> TJournalForm::SelectedReading() const {
   if (shownId_ == 0 || !keeper_.Journal()) return std::nullopt;
   try {
     return keeper_.Journal()->Load(shownId_);
@@ -324,7 +324,7 @@ std::optional<TReading> TJournalForm::SelectedReading() const {
 
 void TJournalForm::OpenSelected() {
   SaveTexts();
-  const std::optional<TReading> reading = SelectedReading();
+  const std::optional<TJournalReading> reading = SelectedReading();
   if (reading && OpenReading) OpenReading(*reading);
 }
 
@@ -350,7 +350,7 @@ std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& cap
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(suffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().front()).toStdString());
+  return ToPath(dialog.selectedFiles().front());
 }
 
 void TJournalForm::ExportShown() {

@@ -34,11 +34,11 @@ public:
   int AddTab(QWidget* page, const QString& title);
   TJournalFilter Filter() const;
   // The reading selected in the table (the current one when several are), as stored.
-  std::optional<TReading> SelectedReading() const;
+  std::optional<TJournalReading> SelectedReading() const;
   TJournalKeeper& Keeper() const { return keeper_; }
 
   // Opens a reading as a spread window; set by the main window.
-  std::function<void(const TReading&)> OpenReading;
+  std::function<void(const TJournalReading&)> OpenReading;
 
   // Reopens, deletes (after asking), exports or backs up: the window's commands.
   void OpenSelected();

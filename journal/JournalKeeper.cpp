@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "platform/QtText.h"
 #include "spread/ChildWin.h"
 
 namespace {
@@ -56,7 +57,7 @@ void TJournalKeeper::Join() {
 }
 
 QString TJournalKeeper::FileForUser(const std::filesystem::path& path) {
-  return QDir::toNativeSeparators(QFile::decodeName(path.string().c_str()));
+  return QDir::toNativeSeparators(FromPath(path));
 }
 
 void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
@@ -144,20 +145,19 @@ void TJournalKeeper::SetRecording(bool on) {
 
 void TJournalKeeper::Record(TMDIChild* child, TReadingSource source) {
   if (!recording_ || (!journal_ && !opening_)) return;
-  TReading reading;
+  TJournalReading reading;
   reading.castUtcMs = NowUtcMs();
   reading.utcOffsetMin = LocalOffsetMin(reading.castUtcMs);
   reading.source = source;
   reading.tpl = child->tpl;
   reading.runes = child->desk.runes;
   reading.question = child->Question().toStdString();
-  child->AttachJournal(this, 0);
   if (!journal_) {
     pending_.push_back({child, std::move(reading)});
     return;
   }
   try {
-    child->AttachJournal(this, journal_->Record(reading));
+    child->SetReadingId(journal_->Record(reading));
     emit ReadingsChanged();
   } catch (const TJournalError& error) {
     WriteFailed(error);
@@ -171,7 +171,7 @@ void TJournalKeeper::RecordPending() {
     if (p.child) p.reading.question = p.child->Question().toStdString();
     try {
       const int64_t id = journal_->Record(p.reading);
-      if (p.child) p.child->AttachJournal(this, id);
+      if (p.child) p.child->SetReadingId(id);
     } catch (const TJournalError& error) {
       WriteFailed(error);
     }
@@ -179,7 +179,7 @@ void TJournalKeeper::RecordPending() {
   if (!pending.empty()) emit ReadingsChanged();
 }
 
-void TJournalKeeper::Attach(TMDIChild* child, int64_t id) { child->AttachJournal(this, id); }
+void TJournalKeeper::Attach(TMDIChild* child, int64_t id) { child->SetReadingId(id); }
 
 void TJournalKeeper::SaveQuestion(TMDIChild* child) {
   if (child->ReadingId() != 0) {

@@ -46,12 +46,13 @@ public:
   bool Recording() const { return recording_; }
   void SetRecording(bool on);
 
-  // Records the spread of `child` (when recording is on) and ties the window's question line
-  // to the reading. Call it before the window is first shown.
+  // Records the spread of `child` (when recording is on) and gives the window its reading's
+  // id. Call it before the window is first shown. A cast made while the journal is still
+  // opening is recorded, with the question typed meanwhile, once it is open.
   void Record(TMDIChild* child, TReadingSource source = TReadingSource::Cast);
   // Ties a reopened reading's window to its reading, so that its question edits that reading.
   void Attach(TMDIChild* child, int64_t id);
-  // Saves the question line of `child` to its reading.
+  // Saves the question line of `child` to its reading (the window's questionEdited hook).
   void SaveQuestion(TMDIChild* child);
 
   // Saves a text of a reading; a failure is told to the user once.
@@ -76,7 +77,7 @@ signals:
 private:
   struct TPending {
     QPointer<TMDIChild> child;
-    TReading reading;
+    TJournalReading reading;
   };
   void Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournalError> error);
   void Failed(const TJournalError& error);

@@ -6,7 +6,7 @@
 #include <QTimeZone>
 
 #include "interpret/RtfText.h"
-#include "platform/Cp1251.h"
+#include "platform/QtText.h"
 
 namespace {
 

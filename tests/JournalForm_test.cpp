@@ -45,7 +45,7 @@ struct JournalFixture : ::testing::Test {
   }
 
   std::unique_ptr<TMainForm> Start(const fs::path& journal) {
-    auto form = std::make_unique<TMainForm>(files, tpls, values);
+    auto form = std::make_unique<TMainForm>(files);
     form->Journal->ShowMessage = [this](const QString& message) { messages << message; };
     form->Journal->AskAboutDamage = [this](const TJournalError& error) {
       damaged << QString::fromUtf8(error.what());
@@ -71,8 +71,6 @@ struct JournalFixture : ::testing::Test {
   TempDir dir;
   fs::path path = dir.Path() / "data" / "journal.sqlite";
   TKnowledgeFiles files;
-  TRuneDeskTpls tpls;
-  TRuneValues values;
   QStringList messages, damaged;
   TJournalKeeper::TDamagedChoice choice = TJournalKeeper::TDamagedChoice::GoOnWithout;
 };
@@ -87,7 +85,8 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-void ExpectSameInterpretation(const TMDIChild& a, const TMDIChild& b, const TRuneValues& values) {
+void ExpectSameInterpretation(const TMDIChild& a, const TMDIChild& b) {
+  const TRuneValues& values = a.Values();
   ASSERT_EQ(a.desk.runes.size(), b.desk.runes.size());
   for (std::size_t i = 0; i < a.desk.runes.size(); ++i) {
     EXPECT_EQ(a.desk.runes[i].rune, b.desk.runes[i].rune);
@@ -147,7 +146,7 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(reopened->ReadingId(), asked->ReadingId());
   EXPECT_TRUE(reopened->windowTitle().startsWith(asked->windowTitle() + QStringLiteral(" — ")));
   EXPECT_EQ(reopened->Question(), QStringLiteral("Куда ведёт Дорога?"));
-  ExpectSameInterpretation(*asked, *reopened, values);
+  ExpectSameInterpretation(*asked, *reopened);
 
   // Editing the reopened reading's question edits that reading; nothing new is recorded.
   reopened->QuestionEdit->clear();
@@ -229,7 +228,7 @@ TEST_F(JournalFixture, StatisticsHooks) {
 
 TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   { TJournal create(path); }
-  auto form = std::make_unique<TMainForm>(files, tpls, values);
+  auto form = std::make_unique<TMainForm>(files);
   form->Journal->SetRecording(true);
   QSignalSpy opened(form->Journal, &TJournalKeeper::StateChanged);
   form->Journal->Open(path);

@@ -394,10 +394,10 @@ TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
 TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> items = form->ToolBar2->actions();
-  ASSERT_EQ(items.size(), 11);
+  ASSERT_EQ(items.size(), 12);
   EXPECT_EQ(form->ToolBar2->widgetForAction(items[0]), form->ToolButton9);
   const QList<QAction*> rest = {form->FileClose1, form->FileSave1, nullptr,
-                                form->Interpret1, nullptr, form->WindowCascade1,
+                                form->Interpret1, form->Journal1, nullptr, form->WindowCascade1,
                                 form->WindowTileHorizontal1, nullptr, form->HelpAbout1,
                                 form->HelpContents1};
   for (int i = 0; i < rest.size(); ++i) {
