@@ -224,7 +224,7 @@ TEST_F(MainFixture, RunShowsTheMainWindowMaximisedAndReturnsZero) {
     noDialogs = form->findChildren<QDialog*>().isEmpty();
     form->close();
   });
-  EXPECT_EQ(RunProgram(files), 0);
+  EXPECT_EQ(RunProgram(files, TProgramOptions{dir.Path() / "journal.sqlite"}), 0);
   EXPECT_TRUE(maximised);
   EXPECT_TRUE(noDialogs);
   EXPECT_TRUE(MainWindows().isEmpty());
