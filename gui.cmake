@@ -6,10 +6,11 @@ add_library(velanta_platform STATIC
   platform/Actions.cpp
   platform/Application.cpp
   platform/Bitmaps.cpp
-  platform/QtText.cpp
   platform/Dialogs.cpp
   platform/Icons.cpp
+  platform/LineLimit.cpp
   platform/Mdi.cpp
+  platform/QtText.cpp
   platform/RichEdit.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)

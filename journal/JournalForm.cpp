@@ -25,6 +25,7 @@
 #include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
+#include "platform/LineLimit.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -159,6 +160,7 @@ QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
   grid->setContentsMargins(0, 0, 0, 0);
   QuestionEdit = new QLineEdit(details);
   QuestionEdit->setPlaceholderText(QStringLiteral("О чём вы спрашивали руны"));
+  TellWhenCut(*QuestionEdit);
   NotesEdit = new QPlainTextEdit(details);
   NotesEdit->setPlaceholderText(QStringLiteral("Что вы прочли в раскладе"));
   OutcomeEdit = new QPlainTextEdit(details);

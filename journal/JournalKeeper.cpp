@@ -65,7 +65,10 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
   path_ = path;
   remember_ = remember;
   opening_ = true;
-  journal_.reset();
+  if (journal_) {
+    journal_.reset();
+    emit StateChanged();  // nothing may read the journal being let go
+  }
   trouble_.clear();
   QPointer<TJournalKeeper> self(this);
   cancel_ = std::make_shared<TJournalCancel>();
@@ -91,7 +94,10 @@ void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
   path_ = path;
   remember_ = remember;
   opening_ = true;
-  journal_.reset();
+  if (journal_) {
+    journal_.reset();
+    emit StateChanged();  // nothing may read the journal being let go
+  }
   try {
     Opened(std::make_shared<TJournal>(path), nullptr);
   } catch (const TJournalError& e) {

@@ -25,6 +25,7 @@
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
+#include "platform/LineLimit.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
@@ -104,6 +105,7 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   QuestionEdit = new QLineEdit(frame);
   QuestionEdit->setPlaceholderText(QStringLiteral("О чём вы спрашиваете руны (необязательно)"));
   QuestionEdit->setClearButtonEnabled(true);
+  TellWhenCut(*QuestionEdit);
   questionLabel->setBuddy(QuestionEdit);
   questionRow->addWidget(questionLabel);
   questionRow->addWidget(QuestionEdit, 1);
