@@ -428,14 +428,14 @@ bool CreateOwnerOnlyFile(const fs::path& path, std::string& cause) {
   if (!folder.empty() && !fs::exists(folder, error)) {
     fs::create_directories(folder, error);
     if (error) {
-      cause = "невозможно создать папку журнала: " + SystemCause(error);
+      cause = "Невозможно создать папку журнала: " + SystemCause(error);
       return false;
     }
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   }
   std::FILE* file = std::fopen(path.string().c_str(), "wbx");
   if (!file) {
-    cause = "невозможно создать файл журнала: " + SystemCause(std::error_code(errno, std::generic_category()));
+    cause = "Невозможно создать файл журнала: " + SystemCause(std::error_code(errno, std::generic_category()));
     return false;
   }
   std::fclose(file);
@@ -510,6 +510,12 @@ void CsvLine(std::string& out, const std::vector<std::string>& fields) {
     CsvField(out, fields[i]);
   }
   out += "\r\n";
+}
+
+// "Невозможно ..." as the second half of a sentence.
+std::string LowerFirst(const std::string& sentence) {
+  static const std::string Upper = "Н";
+  return sentence.rfind(Upper, 0) == 0 ? "н" + sentence.substr(Upper.size()) : sentence;
 }
 
 // A copy or an export written over the journal itself would destroy it.
@@ -601,7 +607,7 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
   const bool fresh = !fs::exists(fs::symlink_status(path, error));
   if (fresh) {
     std::string cause;
-    if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, "Журнал не ведётся: " + cause, path);
+    if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, cause, path);
   } else {
     CheckHeader(path);
   }
@@ -625,7 +631,7 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
     if (cancel) cancel->Watch(nullptr);
     if (cancel && cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Открытие журнала прервано", path);
     if (sqlite3_db_readonly(db_, "main") == 1)
-      throw TJournalError(TKind::Unwritable, "Журнал не ведётся: файл журнала доступен только для чтения", path);
+      throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
     Prepare();
     Upgrade();
   } catch (...) {
@@ -861,7 +867,7 @@ void TJournal::Backup(const fs::path& target) const {
   fs::remove(temp, error);
   std::string cause;
   if (!CreateOwnerOnlyFile(temp, cause))
-    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + cause, target);
+    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + LowerFirst(cause), target);
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(temp.string().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {

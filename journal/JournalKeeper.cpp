@@ -125,10 +125,10 @@ void TJournalKeeper::Failed(const TJournalError& error) {
     OpenNow(fresh, remember_);
     return;
   }
-  trouble_ = QStringLiteral("Журнал не ведётся: ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +
-             FileForUser(error.path);
+  trouble_ = QStringLiteral("Журнал не ведётся. ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +
+             FileForUser(error.path) + QStringLiteral(".");
   if (!error.Damaged()) {
-    ShowMessage(QStringLiteral("Расклады не сохраняются в журнал: ") + Utf8(error.what()) +
+    ShowMessage(QStringLiteral("Расклады не сохраняются в журнал. ") + Utf8(error.what()) +
                 QStringLiteral(".\n\nФайл: ") + FileForUser(error.path) +
                 QStringLiteral("\n\nРасклады и их толкования работают как обычно."));
   }
