@@ -6,10 +6,11 @@ add_library(velanta_platform STATIC
   platform/Actions.cpp
   platform/Application.cpp
   platform/Bitmaps.cpp
-  platform/QtText.cpp
   platform/Dialogs.cpp
   platform/Icons.cpp
+  platform/LineLimit.cpp
   platform/Mdi.cpp
+  platform/QtText.cpp
   platform/RichEdit.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
@@ -32,6 +33,7 @@ set(VELANTA_APP_ID org.example.velanta)
 set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
 set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
 add_library(velanta_forms STATIC
+  app/CommandLine.cpp
   app/Main.cpp
   app/about.cpp
   interpret/interpret.cpp
@@ -40,6 +42,9 @@ add_library(velanta_forms STATIC
   print/PrintFonts.cpp
   print/PrintJob.cpp
   print/ReadingDocument.cpp
+  journal/JournalForm.cpp
+  journal/JournalKeeper.cpp
+  journal/ReadingsModel.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RunePictures.cpp
@@ -50,7 +55,7 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::PrintSupport velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal Qt6::PrintSupport velanta_options)
 
 # The rune pictures, tool-bar images and icon (:/runes/01.bmp with :/runes/01@2x.png and @3x,
 # :/buttons/05.png with @2x and @3x, :/icons/48x48/velanta.png),

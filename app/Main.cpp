@@ -13,13 +13,16 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QStringList>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -27,6 +30,9 @@
 #include "help/Htmlhelp.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
+#include "journal/JournalForm.h"
+#include "journal/JournalKeeper.h"
+#include "journal/ReadingsModel.h"
 #include "platform/Actions.h"
 #include "platform/Application.h"
 #include "platform/Icons.h"
@@ -118,6 +124,15 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(palette().brush(QPalette::Dark));  // the application workspace colour
   setCentralWidget(MdiArea);
+  Journal = new TJournalKeeper(this);
+  // A text saved from one window shows in the others that show the same reading.
+  connect(Journal, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
+    if (which != static_cast<int>(TReadingText::Question)) return;
+    for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+      auto* child = qobject_cast<TMDIChild*>(window);
+      if (child && child->ReadingId() == id) child->SetQuestion(text);
+    }
+  });
 
   CreateImageList();
   CreateMenus();
@@ -128,7 +143,8 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   ReloadKnowledge();
 }
 
-TMainForm::~TMainForm() = default;
+// The windows go first, while the journal they save their texts to is still there.
+TMainForm::~TMainForm() { delete MdiArea; }
 
 void TMainForm::CreateImageList() {
   for (int i = 0; i < ButtonImageCount; ++i) {
@@ -165,6 +181,7 @@ void TMainForm::CreateActions() {
   const int ctrlO = QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined();
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
+  const int ctrlJ = QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined();
   using M = TMainForm;
   using P = TMenuPlace;
   const TActionRow rows[] = {
@@ -173,11 +190,16 @@ void TMainForm::CreateActions() {
       {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
       {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
-       &M::ActiveChildUpdate, NoMenuIcon},
+       &M::SubWindowUpdate, NoMenuIcon},
       {&M::FileSave1, "Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
        &M::FileSave1Execute, &M::ActiveChildUpdate},
       {&M::FileSaveAsItem, "Save &As...", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::Journal1, "Журнал", "Журнал раскладов", ctrlJ, NoImage, P::Runes, &M::Journal1Execute,
+       &M::Always},
+      {&M::JournalRecord1, "Вести журнал", "Записывать каждый расклад в журнал", 0, NoImage, P::Runes,
+       &M::JournalRecord1Execute, &M::Always, Checkable},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
@@ -200,6 +222,8 @@ void TMainForm::CreateActions() {
   };
   ActionList1 = new TActionList(this);
   for (const TActionRow& row : rows) AddAction(row);
+  Journal1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  JournalRecord1->setChecked(Journal->Recording());
 }
 
 void TMainForm::AddAction(const TActionRow& row) {
@@ -243,7 +267,7 @@ void TMainForm::CreateToolBar() {
 
   using M = TMainForm;
   QAction* M::*const buttons[] = {
-      &M::New2Item, &M::FileClose1, &M::FileSave1, nullptr, &M::Interpret1, nullptr,
+      &M::New2Item, &M::FileClose1, &M::FileSave1, nullptr, &M::Interpret1, &M::Journal1, nullptr,
       &M::WindowCascade1, &M::WindowTileHorizontal1, nullptr, &M::HelpAbout1, &M::HelpContents1,
   };
   for (QAction* M::*member : buttons) {
@@ -335,15 +359,54 @@ TMDIChild* TMainForm::ActiveChild() const {
   return qobject_cast<TMDIChild*>(MdiArea->currentSubWindow());
 }
 
-TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
+TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
   TSpreadHooks hooks;
   hooks.interpret = [this](TMDIChild& child, int first) {
     InterpretDialog()->ShowInterpretation(child.desk, child.tpl, child.Values(), first);
   };
-  auto* child = new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  hooks.questionEdited = [this](TMDIChild& child) { Journal->SaveQuestion(&child); };
+  return new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+}
+
+TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
+                                 TReadingSource source) {
+  TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
+  Journal->Record(child, source);  // before the window is first shown
   AddChild(*MdiArea, child);
   return child;
 }
+
+TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
+  TRuneDesk desk{TRuneDeskTpl{}};
+  desk.runes = reading.runes;
+  for (const TRune& r : reading.runes) desk.used[static_cast<std::size_t>(r.rune)] = true;
+  const QString title = FromCp1251(reading.tpl.name) + QStringLiteral(" — ") +
+                        TReadingsModel::DateText(reading.castUtcMs, reading.utcOffsetMin);
+  TMDIChild* child = MakeSpread(reading.tpl, std::move(desk), title);
+  child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
+  Journal->Attach(child, reading.id);
+  AddChild(*MdiArea, child);
+  return child;
+}
+
+TJournalForm* TMainForm::JournalWindow() const { return journalForm_.data(); }
+
+// One journal window: a second request brings it to the front.
+void TMainForm::Journal1Execute() {
+  if (journalForm_) {
+    MdiArea->setActiveSubWindow(journalForm_);
+    return;
+  }
+  journalForm_ = new TJournalForm(*Journal, knowledge_->values);
+  journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
+  MdiArea->addSubWindow(journalForm_);
+  journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
+  journalForm_->move(0, 0);
+  journalForm_->show();
+  journalForm_->Search->setFocus();
+}
+
+void TMainForm::JournalRecord1Execute() { Journal->SetRecording(JournalRecord1->isChecked()); }
 
 void TMainForm::NewSpreadClick(std::size_t index) {
   const TRuneDeskTpl& tpl = knowledge_->templates.items[index];
@@ -380,7 +443,7 @@ void TMainForm::FileOpen1Execute() {
   if (!chosen.isEmpty()) OpenReport(chosen.front(), this);
 }
 
-void TMainForm::FileClose1Execute() { ActiveChild()->close(); }
+void TMainForm::FileClose1Execute() { MdiArea->currentSubWindow()->close(); }
 
 void TMainForm::FileSave1Execute() { ActiveChild()->SaveInterpretation(); }
 
@@ -404,8 +467,11 @@ void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC)
 
 bool TMainForm::Always() const { return true; }
 
-// The rule of Close, Save and Interpretation alike.
-bool TMainForm::ActiveChildUpdate() const { return HasActiveChild(*MdiArea); }
+// The rule of Save and Interpretation: a spread window is active (not the journal window).
+bool TMainForm::ActiveChildUpdate() const { return ActiveChild() != nullptr; }
+
+// The rule of Close: any window of the frame is active.
+bool TMainForm::SubWindowUpdate() const { return HasActiveChild(*MdiArea); }
 
 bool TMainForm::ChildrenUpdate() const { return HasChildren(*MdiArea); }
 
@@ -436,9 +502,18 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {
   }
 }
 
-int RunProgram(const TKnowledgeFiles& files) {
+std::filesystem::path JournalFile(const TProgramOptions& options) {
+  if (options.journal) return *options.journal;
+  const QString chosen = QSettings().value(QStringLiteral("journal/file")).toString();
+  if (!chosen.isEmpty()) return ToPath(QDir::fromNativeSeparators(chosen));
+  return DefaultJournalPath();
+}
+
+int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
+  // On a thread of its own: the check of a large journal does not hold up the start.
+  mainForm->Journal->Open(JournalFile(options), !options.journal);
   mainForm->show();
   QApplication::exec();
   return 0;

@@ -3,14 +3,18 @@
 // knowledge files.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include "journal/Journal.h"
 #include "knowledge/Knowledge.h"
 #include "spread/RuneDesk.h"
 
@@ -25,6 +29,8 @@ class QToolButton;
 class TAboutBox;
 class TActionList;
 class TInterpretForm;
+class TJournalForm;
+class TJournalKeeper;
 class TMDIChild;
 
 // The start cannot go on: what() is the message, `detail` (UTF-8) says which file, line and why.
@@ -52,10 +58,20 @@ public:
   void ReloadKnowledge();
 
   // Opens a spread window on `desk`, a spread laid out on `tpl`, under `title`, and makes it
-  // the active one. Every way to a spread window goes through here (a template entry under
-  // "Новый" casts a spread of its template and calls it). Throws std::runtime_error when the
-  // spread does not fit the template.
-  TMDIChild* OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
+  // the active one. Every new spread goes through here (a template entry under "Новый" casts
+  // a spread of its template and calls it; runes entered by hand come with `source` Entered):
+  // it is recorded in the journal, when recording is on, before the window is first shown.
+  // Throws std::runtime_error when the spread does not fit the template.
+  TMDIChild* OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
+                        TReadingSource source = TReadingSource::Cast);
+  // Opens a reading of the journal as a spread window titled «<spread> — <date>», on the
+  // template saved with it; its question line edits that reading. Nothing new is recorded.
+  TMDIChild* OpenReading(const TJournalReading& reading);
+
+  // The journal: recording and the texts typed in the windows.
+  TJournalKeeper* Journal = nullptr;
+  // The one journal window, or null while it is closed.
+  TJournalForm* JournalWindow() const;
 
   // The active spread window, or null.
   TMDIChild* ActiveChild() const;
@@ -82,6 +98,8 @@ public:
   QAction* HelpAbout1 = nullptr;             // «О программе»
   QAction* Interpret1 = nullptr;             // «Интерпретация» (F9) of the active spread
   QAction* HelpContents1 = nullptr;          // «Справка»: the help file's contents
+  QAction* Journal1 = nullptr;               // «Журнал»: the journal window
+  QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -120,9 +138,13 @@ private:
   void HelpAbout1Execute();
   void Interpret1Execute();
   void HelpContents1Execute();
+  void Journal1Execute();
+  void JournalRecord1Execute();
+  TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
 
   bool Always() const;
   bool ActiveChildUpdate() const;
+  bool SubWindowUpdate() const;
   bool ChildrenUpdate() const;
 
   TKnowledgeFiles files_;
@@ -132,6 +154,7 @@ private:
   QFileDialog* openDialog_ = nullptr;
   TInterpretForm* interpretDialog_ = nullptr;
   TAboutBox* aboutDialog_ = nullptr;
+  QPointer<TJournalForm> journalForm_;
 };
 
 // Sets the application's title and icon and loads Qt's Russian texts.
@@ -141,6 +164,15 @@ void SetUpApplication(QApplication& app);
 // returns null.
 std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files = {});
 
+// What the command line chose (app/CommandLine); unset parts take the program's defaults.
+struct TProgramOptions {
+  std::optional<std::filesystem::path> journal;  // --journal FILE
+};
+
+// The journal file of a run: the one given, else the one the user started in place of a
+// damaged journal, else the user's default (DefaultJournalPath).
+std::filesystem::path JournalFile(const TProgramOptions& options);
+
 // The whole run: the main window and the message loop. Returns the exit status: 0, or 1 when
 // the start had to be abandoned.
-int RunProgram(const TKnowledgeFiles& files = {});
+int RunProgram(const TKnowledgeFiles& files = {}, const TProgramOptions& options = {});

@@ -1,13 +1,15 @@
-// Program entry: the application object, the help engine and the run.
-#include "help/Htmlhelp.h"
+// Program entry: the application object, the command line, the help engine and the run.
+#include "app/CommandLine.h"
 #include "app/Main.h"
+#include "help/Htmlhelp.h"
 #include "platform/Application.h"
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
   SetUpApplication(app);
+  const TProgramOptions options = ParseCommandLine(QCoreApplication::arguments());
   HtmlHelpInit();
-  const int status = RunProgram();
+  const int status = RunProgram({}, options);
   HtmlHelpDone();
   return status;
 }

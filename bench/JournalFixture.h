@@ -26,8 +26,8 @@ inline TRuneDeskTpl BenchTemplate(const std::string& utf8Name, int positions) {
 }
 
 // A reading of `tpl` with distinct random runes, cast at `castUtcMs`.
-inline TReading BenchReading(const TRuneDeskTpl& tpl, int64_t castUtcMs, std::mt19937& random) {
-  TReading r;
+inline TJournalReading BenchReading(const TRuneDeskTpl& tpl, int64_t castUtcMs, std::mt19937& random) {
+  TJournalReading r;
   r.castUtcMs = castUtcMs;
   r.utcOffsetMin = 180;
   r.tpl = tpl;
@@ -55,10 +55,10 @@ inline std::filesystem::path BenchJournal(int readings = 100000) {
                                "ёлка", "учёба", "переезд", "решение", "выбор", "сделка", "встреча", "путь"};
   std::mt19937 random(2026);
   TJournal journal(path);
-  std::vector<TReading> batch;
+  std::vector<TJournalReading> batch;
   const int64_t start = 1577836800000;  // 2020-01-01
   for (int i = 0; i < readings; ++i) {
-    TReading r = BenchReading(spreads[random() % spreads.size()], start + int64_t{i} * 1800000, random);
+    TJournalReading r = BenchReading(spreads[random() % spreads.size()], start + int64_t{i} * 1800000, random);
     r.question = std::string("Что ждёт ") + words[random() % 16] + " и " + words[random() % 16] + "?";
     if (i % 4 == 0) r.notes = std::string("Заметка о том, как ") + words[random() % 16] + " связан с делом " + std::to_string(i);
     batch.push_back(std::move(r));

@@ -16,7 +16,7 @@ void Record13RuneCast(benchmark::State& state) {
   TJournal journal(BenchJournal());
   const TRuneDeskTpl tpl = BenchTemplate("Колесо года", 13);
   std::mt19937 random(1);
-  const TReading reading = BenchReading(tpl, NowUtcMs(), random);
+  const TJournalReading reading = BenchReading(tpl, NowUtcMs(), random);
   std::vector<int64_t> added;
   for (auto _ : state) added.push_back(journal.Record(reading));
   journal.Delete(added);

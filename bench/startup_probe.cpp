@@ -3,8 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QObject>
 
-#include "help/Htmlhelp.h"
+#include "app/CommandLine.h"
 #include "app/Main.h"
+#include "help/Htmlhelp.h"
 #include "platform/Application.h"
 
 int main(int argc, char* argv[]) {
@@ -13,7 +14,8 @@ int main(int argc, char* argv[]) {
   HtmlHelpInit();
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
                    [] { QCoreApplication::exit(0); });
-  const int status = RunProgram();
+  // --journal FILE as the program takes it: scripts/bench gives an empty and a large journal.
+  const int status = RunProgram({}, ParseCommandLine(QCoreApplication::arguments()));
   HtmlHelpDone();
   return status;
 }

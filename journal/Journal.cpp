@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "files/SafeSave.h"
 #include "interpret/RtfText.h"
 #include "knowledge/Cp1251.h"
 
@@ -427,14 +428,14 @@ bool CreateOwnerOnlyFile(const fs::path& path, std::string& cause) {
   if (!folder.empty() && !fs::exists(folder, error)) {
     fs::create_directories(folder, error);
     if (error) {
-      cause = "невозможно создать папку журнала: " + SystemCause(error);
+      cause = "Невозможно создать папку журнала: " + SystemCause(error);
       return false;
     }
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   }
   std::FILE* file = std::fopen(path.string().c_str(), "wbx");
   if (!file) {
-    cause = "невозможно создать файл журнала: " + SystemCause(std::error_code(errno, std::generic_category()));
+    cause = "Невозможно создать файл журнала: " + SystemCause(std::error_code(errno, std::generic_category()));
     return false;
   }
   std::fclose(file);
@@ -511,26 +512,17 @@ void CsvLine(std::string& out, const std::vector<std::string>& fields) {
   out += "\r\n";
 }
 
-// Writes `bytes` to a temporary file beside `target` and renames it into place.
-void WriteReplacing(const fs::path& target, const std::string& bytes, const std::string& what) {
-  fs::path temp = target;
-  temp += ".tmp";
+// "Невозможно ..." as the second half of a sentence.
+std::string LowerFirst(const std::string& sentence) {
+  static const std::string Upper = "Н";
+  return sentence.rfind(Upper, 0) == 0 ? "н" + sentence.substr(Upper.size()) : sentence;
+}
+
+// A copy or an export written over the journal itself would destroy it.
+void RefuseOwnFile(const fs::path& target, const fs::path& journal) {
   std::error_code error;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, error);
-      throw TJournalError(TKind::WriteFailed, what + ": файл не записан", target);
-    }
-  }
-  fs::rename(temp, target, error);
-  if (error) {
-    fs::remove(temp, error);
-    throw TJournalError(TKind::WriteFailed, what + ": " + SystemCause(error), target);
-  }
+  if (fs::exists(target, error) && fs::equivalent(target, journal, error))
+    throw TJournalError(TKind::WriteFailed, "Нельзя записать файл поверх самого журнала", target);
 }
 
 }  // namespace
@@ -591,14 +583,31 @@ int32_t LocalOffsetMin(int64_t utcMs) {
 
 // ---- the journal ---------------------------------------------------------------------
 
-TJournal::TJournal(const fs::path& path) : path_(path) {
+void TJournalCancel::Cancel() {
+  const std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  if (db_) sqlite3_interrupt(db_);
+}
+
+bool TJournalCancel::Cancelled() const {
+  const std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+void TJournalCancel::Watch(sqlite3* db) {
+  const std::lock_guard lock(mutex_);
+  db_ = db;
+  if (db && cancelled_) sqlite3_interrupt(db);
+}
+
+TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
   if (path.empty())
     throw TJournalError(TKind::Unwritable, "Не найдена папка данных пользователя для журнала", path);
   std::error_code error;
   const bool fresh = !fs::exists(fs::symlink_status(path, error));
   if (fresh) {
     std::string cause;
-    if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, "Журнал не ведётся: " + cause, path);
+    if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, cause, path);
   } else {
     CheckHeader(path);
   }
@@ -611,9 +620,18 @@ TJournal::TJournal(const fs::path& path) : path_(path) {
   try {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
-    if (!fresh) Check();
+    if (cancel) cancel->Watch(db_);
+    try {
+      if (!fresh) Check();
+    } catch (const TJournalError&) {
+      if (cancel) cancel->Watch(nullptr);
+      if (cancel && cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Открытие журнала прервано", path);
+      throw;
+    }
+    if (cancel) cancel->Watch(nullptr);
+    if (cancel && cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Открытие журнала прервано", path);
     if (sqlite3_db_readonly(db_, "main") == 1)
-      throw TJournalError(TKind::Unwritable, "Журнал не ведётся: файл журнала доступен только для чтения", path);
+      throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
     Prepare();
     Upgrade();
   } catch (...) {
@@ -672,10 +690,10 @@ void TJournal::Upgrade() {
   });
 }
 
-int64_t TJournal::Record(const TReading& reading) { return RecordAll(std::span(&reading, 1)).front(); }
+int64_t TJournal::Record(const TJournalReading& reading) { return RecordAll(std::span(&reading, 1)).front(); }
 
-std::vector<int64_t> TJournal::RecordAll(std::span<const TReading> readings) {
-  for (const TReading& reading : readings) {
+std::vector<int64_t> TJournal::RecordAll(std::span<const TJournalReading> readings) {
+  for (const TJournalReading& reading : readings) {
     if (!ValidRunes(reading.runes))
       throw TJournalError(TKind::WriteFailed, "Расклад не записан в журнал: его руны неверны", path_);
   }
@@ -689,7 +707,7 @@ std::vector<int64_t> TJournal::RecordAll(std::span<const TReading> readings) {
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                           path_);
     TStatement addRune(db_, "INSERT INTO reading_runes(reading_id, rune, upright) VALUES (?, ?, ?)", path_);
-    for (const TReading& r : readings) {
+    for (const TJournalReading& r : readings) {
       const std::vector<TValue> tpl = {std::vector<unsigned char>(r.tpl.name.begin(), r.tpl.name.end()),
                                        int64_t{r.tpl.cols}, int64_t{r.tpl.rows}, TemplateBody(r.tpl)};
       addTemplate.BindAll(tpl).Run();
@@ -740,7 +758,7 @@ void TJournal::Delete(std::span<const int64_t> ids) {
   });
 }
 
-std::optional<TReading> TJournal::Load(int64_t id) const {
+std::optional<TJournalReading> TJournal::Load(int64_t id) const {
   TStatement select(db_,
                     "SELECT r.cast_utc, r.utc_offset, r.source, t.name, t.cols, t.rows, t.body, r.runes, "
                     "r.question, r.notes, r.outcome, r.question_changed, r.notes_changed, r.outcome_changed "
@@ -748,7 +766,7 @@ std::optional<TReading> TJournal::Load(int64_t id) const {
                     path_);
   select.Bind(1, id);
   if (!select.Step()) return std::nullopt;
-  TReading r;
+  TJournalReading r;
   r.id = id;
   r.castUtcMs = select.Int(0);
   r.utcOffsetMin = static_cast<int32_t>(select.Int(1));
@@ -842,13 +860,14 @@ std::array<TRuneCount, 25> TJournal::CountRunes(const TJournalFilter& filter) co
 }
 
 void TJournal::Backup(const fs::path& target) const {
+  RefuseOwnFile(target, path_);
   fs::path temp = target;
   temp += ".tmp";
   std::error_code error;
   fs::remove(temp, error);
   std::string cause;
   if (!CreateOwnerOnlyFile(temp, cause))
-    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + cause, target);
+    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + LowerFirst(cause), target);
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(temp.string().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
@@ -877,17 +896,22 @@ void TJournal::Backup(const fs::path& target) const {
 }
 
 void TJournal::ExportCsv(std::span<const int64_t> ids, const fs::path& target, const TRuneValues& values) const {
-  std::vector<TReading> readings;
+  RefuseOwnFile(target, path_);
+  std::vector<TJournalReading> readings;
   readings.reserve(ids.size());
   for (int64_t id : ids) {
     if (auto reading = Load(id)) readings.push_back(std::move(*reading));
   }
-  WriteReplacing(target, ReadingsCsv(readings, values), "Журнал не выгружен");
+  try {
+    SaveFileSafely(target, ReadingsCsv(readings, values), "журнал");
+  } catch (const std::runtime_error& error) {
+    throw TJournalError(TKind::WriteFailed, error.what(), target);
+  }
 }
 
-std::string ReadingsCsv(const std::vector<TReading>& readings, const TRuneValues& values) {
+std::string ReadingsCsv(const std::vector<TJournalReading>& readings, const TRuneValues& values) {
   std::size_t positions = 0;
-  for (const TReading& r : readings) positions = std::max(positions, r.runes.size());
+  for (const TJournalReading& r : readings) positions = std::max(positions, r.runes.size());
   std::vector<std::string> header = {"Дата", "Расклад", "Вопрос", "Заметки", "Как вышло"};
   for (std::size_t i = 1; i <= positions; ++i) {
     const std::string n = " " + std::to_string(i);
@@ -895,7 +919,7 @@ std::string ReadingsCsv(const std::vector<TReading>& readings, const TRuneValues
   }
   std::string out;
   CsvLine(out, header);
-  for (const TReading& r : readings) {
+  for (const TJournalReading& r : readings) {
     std::vector<std::string> fields = {LocalDateTime(r.castUtcMs, r.utcOffsetMin), Cp1251ToUtf8(r.tpl.name),
                                        r.question, r.notes, r.outcome};
     for (std::size_t i = 0; i < r.runes.size(); ++i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,7 @@ enum class TReadingSource : int32_t { Cast = 0, Entered = 1 };
 // One reading. Template texts are CP1251 bytes exactly as loaded; the user's texts are UTF-8
 // (kept as given, also when they are not valid UTF-8). Times are milliseconds since the Unix
 // epoch, UTC; 0 means never.
-struct TReading {
+struct TJournalReading {
   int64_t id = 0;
   int64_t castUtcMs = 0;
   int32_t utcOffsetMin = 0;  // the local offset from UTC at the cast, in minutes
@@ -91,11 +92,12 @@ struct TJournalError : std::runtime_error {
     TooNew,       // written by a newer version of the program
     Unwritable,   // the folder or file cannot be created or written
     WriteFailed,  // a change could not be made (full disk, I/O error, busy too long)
+    Cancelled,    // the opening was called off
   };
   TJournalError(TKind kind, const std::string& message, std::filesystem::path path)
       : std::runtime_error(message), kind(kind), path(std::move(path)) {}
   // The file is there but must not be touched: the user decides what to do with it.
-  bool Damaged() const { return kind != TKind::Unwritable && kind != TKind::WriteFailed; }
+  bool Damaged() const { return kind != TKind::Unwritable && kind != TKind::WriteFailed && kind != TKind::Cancelled; }
   TKind kind;
   std::filesystem::path path;
 };
@@ -114,6 +116,20 @@ int64_t NowUtcMs();
 // The local offset from UTC at `utcMs`, in minutes.
 int32_t LocalOffsetMin(int64_t utcMs);
 
+// Lets another thread call off the opening of a journal, its check of a large file included.
+class TJournalCancel {
+public:
+  void Cancel();
+  bool Cancelled() const;
+
+private:
+  friend class TJournal;
+  void Watch(sqlite3* db);
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  bool cancelled_ = false;
+};
+
 // Texts longer than this are cut (at a character boundary) when stored.
 inline constexpr std::size_t TextLimit = 4u << 20;
 
@@ -126,8 +142,9 @@ public:
 
   // Opens the journal at `path`, creating it (and its folder, for the owner only) when it is
   // not there, and brings its schema up to date. Throws TJournalError; a file found damaged,
-  // foreign or too new is left exactly as it was.
-  explicit TJournal(const std::filesystem::path& path);
+  // foreign or too new is left exactly as it was. `cancel`, when given, may call the opening off
+  // from another thread (TJournalError, kind Cancelled).
+  explicit TJournal(const std::filesystem::path& path, TJournalCancel* cancel = nullptr);
   ~TJournal();
   TJournal(const TJournal&) = delete;
   TJournal& operator=(const TJournal&) = delete;
@@ -135,16 +152,16 @@ public:
   const std::filesystem::path& Path() const { return path_; }
 
   // Records a reading and returns its id. `reading.id` is ignored.
-  int64_t Record(const TReading& reading);
+  int64_t Record(const TJournalReading& reading);
   // Records several readings in one transaction; returns their ids in order.
-  std::vector<int64_t> RecordAll(std::span<const TReading> readings);
+  std::vector<int64_t> RecordAll(std::span<const TJournalReading> readings);
   // Sets one of a reading's texts, cut to TextLimit; returns false when it had to be cut.
   // A reading that is no longer there is left alone.
   bool SetText(int64_t id, TReadingText which, std::string_view text, int64_t nowUtcMs = NowUtcMs());
   // Removes readings; ids that are not there are skipped.
   void Delete(std::span<const int64_t> ids);
 
-  std::optional<TReading> Load(int64_t id) const;
+  std::optional<TJournalReading> Load(int64_t id) const;
   // The ids of the readings that pass `filter`, in the order asked (newest first by default).
   std::vector<int64_t> Find(const TJournalFilter& filter, TJournalSort sort = TJournalSort::Date,
                             bool descending = true) const;
@@ -173,5 +190,5 @@ private:
 };
 
 // The CSV of readings, as ExportCsv writes it.
-std::string ReadingsCsv(const std::vector<TReading>& readings, const TRuneValues& values = RuneValues);
+std::string ReadingsCsv(const std::vector<TJournalReading>& readings, const TRuneValues& values = RuneValues);
 

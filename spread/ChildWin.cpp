@@ -9,6 +9,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -20,10 +25,14 @@
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
+#include "platform/LineLimit.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
 namespace {
+
+// An edit of the question is told once the typing pauses this long.
+constexpr int QuestionPauseMs = 700;
 
 // The widget the spread is drawn on; it has no background of its own.
 class TPaintBox : public QWidget {
@@ -91,13 +100,64 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   PaintBox = new TPaintBox(content_, [this](QPainter& painter) { PaintBoxPaint(painter); });
   PaintBox->move(0, 0);
   scroll_->setWidget(content_);
-  setWidget(scroll_);
+
+  // The question line above the runes; the grid is centred in what is left below it.
+  auto* frame = new QWidget;
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* questionRow = new QHBoxLayout;
+  questionRow->setContentsMargins(6, 4, 6, 4);
+  auto* questionLabel = new QLabel(QStringLiteral("Вопрос:"), frame);
+  QuestionEdit = new QLineEdit(frame);
+  QuestionEdit->setPlaceholderText(QStringLiteral("О чём вы спрашиваете руны (необязательно)"));
+  QuestionEdit->setClearButtonEnabled(true);
+  TellWhenCut(*QuestionEdit);
+  questionLabel->setBuddy(QuestionEdit);
+  questionRow->addWidget(questionLabel);
+  questionRow->addWidget(QuestionEdit, 1);
+  column->addLayout(questionRow);
+  column->addWidget(scroll_, 1);
+  setWidget(frame);
+  questionTimer_ = new QTimer(this);
+  questionTimer_->setSingleShot(true);
+  questionTimer_->setInterval(QuestionPauseMs);
+  connect(questionTimer_, &QTimer::timeout, this, &TMDIChild::FlushQuestion);
+  connect(QuestionEdit, &QLineEdit::textEdited, this, [this] {
+    questionEdited_ = true;
+    questionTimer_->start();
+  });
   viewport->installEventFilter(this);
   PaintBox->installEventFilter(this);  // a double-click on a rune opens its interpretation
 
   CreateRuneLabels();
   LayoutPaintBox();
   setWindowTitle(title);
+}
+
+TMDIChild::~TMDIChild() { FlushQuestion(); }
+
+QString TMDIChild::Question() const { return QuestionEdit->text(); }
+
+void TMDIChild::SetQuestion(const QString& text) {
+  if (QuestionEdit->text() != text) QuestionEdit->setText(text);
+}
+
+void TMDIChild::FlushQuestion() {
+  if (!questionEdited_) return;
+  questionTimer_->stop();
+  questionEdited_ = false;
+  if (hooks_.questionEdited) hooks_.questionEdited(*this);
+}
+
+void TMDIChild::SetReadingId(int64_t id) {
+  readingId_ = id;
+  FlushQuestion();  // typed while the reading was being recorded
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+  FlushQuestion();
+  QMdiSubWindow::closeEvent(event);
 }
 
 QFileDialog* TMDIChild::SaveDlg() {

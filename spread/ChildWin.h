@@ -2,6 +2,7 @@
 // ground, with its own save dialog for the report.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <QMdiSubWindow>
@@ -14,6 +15,8 @@
 #include "spread/RunePictures.h"
 
 class QFileDialog;
+class QLineEdit;
+class QTimer;
 class QPainter;
 class QPoint;
 class QScrollArea;
@@ -26,6 +29,9 @@ class TMDIChild;
 struct TSpreadHooks {
   // Show the interpretation of the window's spread, rune `first` selected.
   std::function<void(TMDIChild& child, int first)> interpret;
+  // The question line was edited: called once the typing pauses, and when the window closes
+  // with an edit not yet told.
+  std::function<void(TMDIChild& child)> questionEdited;
 };
 
 class TMDIChild : public QMdiSubWindow {
@@ -41,6 +47,18 @@ public:
   // Casts a new spread for `tpl`, under the template's name.
   TMDIChild(const TRuneDeskTpl& tpl, TKnowledgePtr knowledge, TSpreadHooks hooks = {},
             QWidget* parent = nullptr);
+  ~TMDIChild() override;
+
+  // The question line above the runes («Вопрос:»).
+  QString Question() const;
+  // Sets the question line without telling the owner.
+  void SetQuestion(const QString& text);
+  // Tells the owner of an edit of the question line not yet told.
+  void FlushQuestion();
+  // The reading of the journal that this window shows, or 0.
+  int64_t ReadingId() const { return readingId_; }
+  void SetReadingId(int64_t id);
+  QLineEdit* QuestionEdit = nullptr;
 
   // Sizes the paint box to the grid and centres it where the client area is larger; where it
   // is not, the paint box keeps its edge.
@@ -75,6 +93,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void CreateRuneLabels();
@@ -88,4 +107,7 @@ private:
   QWidget* content_ = nullptr;
   QFileDialog* saveDlg_ = nullptr;
   QString lastFile_;
+  QTimer* questionTimer_ = nullptr;
+  bool questionEdited_ = false;  // since the owner was last told
+  int64_t readingId_ = 0;
 };

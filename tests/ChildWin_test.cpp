@@ -127,7 +127,7 @@ TEST_F(ChildFixture, ScrollBarsReachTheWholeSpreadAfterShrinking) {
   TMDIChild* child = Open(threeNorns);
   child->SetClientSize(QSize(600, 400));
   child->SetClientSize(QSize(150, 80));
-  auto* scroll = qobject_cast<QScrollArea*>(child->widget());
+  auto* scroll = child->findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
   EXPECT_EQ(scroll->widget()->size(), QSize(190 + 219, 150 + 100));
   EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
@@ -156,7 +156,8 @@ TEST_F(ChildFixture, HugeGridStaysWithinWhatAWidgetCanBe) {
 TEST_F(ChildFixture, PaintsTheRunesOnTheGreenGround) {
   TMDIChild* child = Open(threeNorns);
   child->SetClientSize(QSize(600, 400));
-  const QImage shot = child->widget()->grab().toImage();
+  // The spread's ground: the scroll area below the question line.
+  const QImage shot = child->findChild<QScrollArea*>()->grab().toImage();
   EXPECT_EQ(shot.pixel(5, 5), qRgb(0, 128, 0));
   const QPoint middle(CellWidth / 2, CellHeight / 2);
   const QImage first = LoadBitmapResource(PictureNumber(child->desk.runes[0]));

@@ -73,7 +73,7 @@ TEST(HighDensity, SpreadWindowPaintsTheFinerPictures) {
   ASSERT_EQ(shot.devicePixelRatio(), 2.0);
   for (int i = 0; i < 3; ++i) {
     const QImage picture = Argb(RunePicture(PictureNumber(child->desk.runes[i]), 2.0));
-    const QPoint origin = (child->PaintBox->pos() + QPoint(i * CellWidth, 0)) * 2;
+    const QPoint origin = (child->PaintBox->mapTo(child->widget(), QPoint(i * CellWidth, 0))) * 2;
     EXPECT_EQ(Differing(shot, origin, picture), 0) << i;
   }
 }

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -224,7 +225,7 @@ TEST_F(MainFixture, RunShowsTheMainWindowMaximisedAndReturnsZero) {
     noDialogs = form->findChildren<QDialog*>().isEmpty();
     form->close();
   });
-  EXPECT_EQ(RunProgram(files), 0);
+  EXPECT_EQ(RunProgram(files, TProgramOptions{dir.Path() / "journal.sqlite"}), 0);
   EXPECT_TRUE(maximised);
   EXPECT_TRUE(noDialogs);
   EXPECT_TRUE(MainWindows().isEmpty());
@@ -374,8 +375,13 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
   std::unique_ptr<TMainForm> form = Start();
   form->New2->actions()[0]->trigger();
   RunEventLoop();
+  const QPointer<TMDIChild> spread = form->ActiveChild();
   QList<QKeySequence> shortcuts;
   for (QAction* action : form->actions()) {
+    // A command before may have opened a window of its own (the journal): the spread comes
+    // first again, so that the commands on it are enabled.
+    if (spread) form->MdiArea->setActiveSubWindow(spread);
+    RunEventLoop(10);  // the commands' enabled state follows at the next idle moment
     const std::string caption = action->text().toStdString();
     EXPECT_FALSE(caption.empty());
     if (action != form->FileSaveAsItem && action != form->WindowTileItem2) {
@@ -395,7 +401,7 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(shortcuts.size(), 4);  // Ctrl+N, Ctrl+O, Ctrl+S and F9
+  EXPECT_EQ(shortcuts.size(), 5);  // Ctrl+N, Ctrl+O, Ctrl+S, F9 and Ctrl+J
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
@@ -405,10 +411,10 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
 TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> items = form->ToolBar2->actions();
-  ASSERT_EQ(items.size(), 11);
+  ASSERT_EQ(items.size(), 12);
   EXPECT_EQ(form->ToolBar2->widgetForAction(items[0]), form->ToolButton9);
   const QList<QAction*> rest = {form->FileClose1, form->FileSave1, nullptr,
-                                form->Interpret1, nullptr, form->WindowCascade1,
+                                form->Interpret1, form->Journal1, nullptr, form->WindowCascade1,
                                 form->WindowTileHorizontal1, nullptr, form->HelpAbout1,
                                 form->HelpContents1};
   for (int i = 0; i < rest.size(); ++i) {

@@ -1,0 +1,77 @@
+// Benchmarks of the journal window on a generated journal of 100,000 readings: opening it to
+// its first rows painted, one keystroke of search to the updated table, and a cast recorded
+// as its spread window opens.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "JournalFixture.h"
+#include "journal/JournalForm.h"
+#include "journal/JournalKeeper.h"
+#include "spread/ChildWin.h"
+
+namespace {
+
+TJournalKeeper& Keeper() {
+  static TJournalKeeper* keeper = [] {
+    auto* k = new TJournalKeeper;
+    k->ShowMessage = [](const QString&) {};
+    k->OpenNow(BenchJournal(), false);
+    return k;
+  }();
+  return *keeper;
+}
+
+// Built, shown, and its table painted with the first screen of rows.
+void OpenJournalWindow(benchmark::State& state) {
+  TJournalKeeper& keeper = Keeper();
+  for (auto _ : state) {
+    TJournalForm form(keeper);
+    form.resize(980, 620);
+    form.show();
+    benchmark::DoNotOptimize(form.Table->viewport()->grab());
+  }
+}
+BENCHMARK(OpenJournalWindow)->Unit(benchmark::kMillisecond);
+
+void SearchKeystroke(benchmark::State& state) {
+  TJournalForm form(Keeper());
+  form.resize(980, 620);
+  form.show();
+  const QString typed[] = {QStringLiteral("л"), QStringLiteral("лю"), QStringLiteral("люб"), QStringLiteral("любо"),
+                           QStringLiteral("любов"), QStringLiteral("любовь")};
+  std::size_t at = 0;
+  for (auto _ : state) {
+    form.Search->setText(typed[at++ % std::size(typed)]);
+    benchmark::DoNotOptimize(form.Table->viewport()->grab());
+  }
+}
+BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// What recording adds to opening a spread window: the window alone, then with the record.
+void OpenSpreadWindow(benchmark::State& state) {
+  const TRuneDeskTpl tpl = BenchTemplate("Колесо года", 13);
+  const auto knowledge = std::make_shared<const TKnowledge>();
+  const bool record = state.range(0) != 0;
+  std::vector<int64_t> added;
+  for (auto _ : state) {
+    TMDIChild child(tpl, knowledge);
+    if (record) Keeper().Record(&child);
+    if (record) added.push_back(child.ReadingId());
+  }
+  Keeper().Journal()->Delete(added);  // the generated journal stays as it was
+}
+BENCHMARK(OpenSpreadWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

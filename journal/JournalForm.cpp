@@ -1,0 +1,403 @@
+#include "journal/JournalForm.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "interpret/RtfText.h"
+#include "journal/JournalKeeper.h"
+#include "journal/ReadingsModel.h"
+#include "platform/LineLimit.h"
+#include "platform/QtText.h"
+
+namespace {
+
+// Typed texts are saved once the typing pauses this long.
+constexpr int SaveDelayMs = 700;
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int64_t LocalMidnightUtcMs(const QDate& date) { return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch(); }
+
+}  // namespace
+
+TJournalForm::TJournalForm(TJournalKeeper& keeper, const TRuneValues& values, QWidget* parent)
+    : QMdiSubWindow(parent), keeper_(keeper), values_(values) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Журнал"));
+  Tabs = new QTabWidget(this);
+  Tabs->setDocumentMode(true);
+  Tabs->addTab(CreateReadingsTab(values), QStringLiteral("Расклады"));
+  setWidget(Tabs);
+
+  saveTimer_ = new QTimer(this);
+  saveTimer_->setSingleShot(true);
+  saveTimer_->setInterval(SaveDelayMs);
+  connect(saveTimer_, &QTimer::timeout, this, &TJournalForm::SaveTexts);
+
+  connect(&keeper_, &TJournalKeeper::StateChanged, this, [this] {
+    ShowState();
+    ApplyFilter();
+  });
+  connect(&keeper_, &TJournalKeeper::ReadingsChanged, this, [this] {
+    const int64_t current = Model->IdAt(Table->currentIndex().row());
+    Model->Reload();
+    CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
+    const int row = Model->RowOf(current);
+    if (row >= 0) Table->setCurrentIndex(Model->index(row, 0));
+    else ShowDetails();
+  });
+  connect(&keeper_, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
+    Model->Refresh(id);
+    if (id == shownId_ && which == static_cast<int>(TReadingText::Question) && !dirty_[0] &&
+        QuestionEdit->text() != text) {
+      const QSignalBlocker block(QuestionEdit);
+      QuestionEdit->setText(text);
+    }
+  });
+  ShowState();
+  ApplyFilter();
+}
+
+TJournalForm::~TJournalForm() { SaveTexts(); }
+
+QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+
+  StateLabel = new QLabel(page);
+  StateLabel->setWordWrap(true);
+  StateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  StateLabel->setStyleSheet(QStringLiteral("QLabel { color: #8a3b00; }"));
+  column->addWidget(StateLabel);
+
+  auto* searchRow = new QHBoxLayout;
+  Search = new QLineEdit(page);
+  Search->setPlaceholderText(QStringLiteral("Поиск по вопросу, заметкам, итогу и названию расклада"));
+  Search->setClearButtonEnabled(true);
+  auto* searchLabel = new QLabel(QStringLiteral("Найти:"), page);
+  searchLabel->setBuddy(Search);
+  searchRow->addWidget(searchLabel);
+  searchRow->addWidget(Search, 1);
+  openButton_ = new QPushButton(QStringLiteral("Открыть"), page);
+  deleteButton_ = new QPushButton(QStringLiteral("Удалить"), page);
+  exportButton_ = new QPushButton(QStringLiteral("Экспорт…"), page);
+  backupButton_ = new QPushButton(QStringLiteral("Резервная копия…"), page);
+  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_}) searchRow->addWidget(button);
+  column->addLayout(searchRow);
+
+  auto* filterRow = new QHBoxLayout;
+  RuneBox = new QComboBox(page);
+  RuneBox->addItem(QStringLiteral("Любая руна"), -1);
+  for (int rune = 0; rune < 25; ++rune) RuneBox->addItem(FromCp1251(RuneName(rune, values)), rune);
+  LieBox = new QComboBox(page);
+  LieBox->addItems({QStringLiteral("прямая или перевёрнутая"), QStringLiteral("только прямая"),
+                    QStringLiteral("только перевёрнутая")});
+  PeriodBox = new QComboBox(page);
+  PeriodBox->addItems({QStringLiteral("Всё время"), QStringLiteral("Сегодня"), QStringLiteral("7 дней"),
+                       QStringLiteral("30 дней"), QStringLiteral("Этот год"), QStringLiteral("С… по…")});
+  FromDate = new QDateEdit(QDate::currentDate().addMonths(-1), page);
+  ToDate = new QDateEdit(QDate::currentDate(), page);
+  for (QDateEdit* edit : {FromDate, ToDate}) {
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setVisible(false);
+  }
+  auto* runeLabel = new QLabel(QStringLiteral("Руна:"), page);
+  runeLabel->setBuddy(RuneBox);
+  auto* periodLabel = new QLabel(QStringLiteral("Период:"), page);
+  periodLabel->setBuddy(PeriodBox);
+  filterRow->addWidget(runeLabel);
+  filterRow->addWidget(RuneBox);
+  filterRow->addWidget(LieBox);
+  filterRow->addSpacing(12);
+  filterRow->addWidget(periodLabel);
+  filterRow->addWidget(PeriodBox);
+  filterRow->addWidget(FromDate);
+  filterRow->addWidget(ToDate);
+  filterRow->addStretch(1);
+  CountLabel = new QLabel(page);
+  filterRow->addWidget(CountLabel);
+  column->addLayout(filterRow);
+
+  Model = new TReadingsModel(values, this);
+  Table = new QTableView(page);
+  Table->setModel(Model);
+  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Table->setWordWrap(false);
+  Table->verticalHeader()->setVisible(false);
+  Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  Table->horizontalHeader()->setStretchLastSection(true);
+  Table->horizontalHeader()->setSortIndicator(TReadingsModel::DateColumn, Qt::DescendingOrder);
+  Table->setSortingEnabled(true);
+  Table->setColumnWidth(TReadingsModel::DateColumn, Table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 24);
+  Table->setColumnWidth(TReadingsModel::SpreadColumn, Table->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 14);
+  Table->setColumnWidth(TReadingsModel::QuestionColumn, Table->fontMetrics().horizontalAdvance(QLatin1Char('m')) * 22);
+  Table->installEventFilter(this);
+
+  auto* details = new QWidget(page);
+  auto* grid = new QGridLayout(details);
+  grid->setContentsMargins(0, 0, 0, 0);
+  QuestionEdit = new QLineEdit(details);
+  QuestionEdit->setPlaceholderText(QStringLiteral("О чём вы спрашивали руны"));
+  TellWhenCut(*QuestionEdit);
+  NotesEdit = new QPlainTextEdit(details);
+  NotesEdit->setPlaceholderText(QStringLiteral("Что вы прочли в раскладе"));
+  OutcomeEdit = new QPlainTextEdit(details);
+  OutcomeEdit->setPlaceholderText(QStringLiteral("Как вышло на деле"));
+  // Small screens and large text leave the table most of the height.
+  for (QPlainTextEdit* edit : {NotesEdit, OutcomeEdit}) edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 2 + 10);
+  auto* questionLabel = new QLabel(QStringLiteral("Вопрос:"), details);
+  questionLabel->setBuddy(QuestionEdit);
+  auto* notesLabel = new QLabel(QStringLiteral("Заметки:"), details);
+  notesLabel->setBuddy(NotesEdit);
+  auto* outcomeLabel = new QLabel(QStringLiteral("Как вышло:"), details);
+  outcomeLabel->setBuddy(OutcomeEdit);
+  grid->addWidget(questionLabel, 0, 0);
+  grid->addWidget(QuestionEdit, 0, 1, 1, 3);
+  grid->addWidget(notesLabel, 1, 0, Qt::AlignTop);
+  grid->addWidget(NotesEdit, 1, 1);
+  grid->addWidget(outcomeLabel, 1, 2, Qt::AlignTop);
+  grid->addWidget(OutcomeEdit, 1, 3);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+
+  auto* splitter = new QSplitter(Qt::Vertical, page);
+  splitter->addWidget(Table);
+  splitter->addWidget(details);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 1);
+  splitter->setChildrenCollapsible(false);
+  splitter->setSizes({300, 100});  // kept in proportion to whatever height the window gets
+  column->addWidget(splitter, 1);
+
+  connect(Search, &QLineEdit::textChanged, this, &TJournalForm::ApplyFilter);
+  connect(RuneBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
+  connect(LieBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
+  connect(PeriodBox, &QComboBox::currentIndexChanged, this, [this](int period) {
+    FromDate->setVisible(period == Between);
+    ToDate->setVisible(period == Between);
+    ApplyFilter();
+  });
+  connect(FromDate, &QDateEdit::dateChanged, this, &TJournalForm::ApplyFilter);
+  connect(ToDate, &QDateEdit::dateChanged, this, &TJournalForm::ApplyFilter);
+  connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TJournalForm::ShowDetails);
+  connect(Model, &QAbstractItemModel::modelReset, this, &TJournalForm::ShowDetails);
+  connect(Table, &QAbstractItemView::doubleClicked, this, &TJournalForm::OpenSelected);
+  connect(QuestionEdit, &QLineEdit::textEdited, this, [this] { TextEdited(TReadingText::Question); });
+  connect(NotesEdit, &QPlainTextEdit::textChanged, this, [this] { TextEdited(TReadingText::Notes); });
+  connect(OutcomeEdit, &QPlainTextEdit::textChanged, this, [this] { TextEdited(TReadingText::Outcome); });
+  connect(openButton_, &QPushButton::clicked, this, &TJournalForm::OpenSelected);
+  connect(deleteButton_, &QPushButton::clicked, this, &TJournalForm::DeleteSelected);
+  connect(exportButton_, &QPushButton::clicked, this, &TJournalForm::ExportShown);
+  connect(backupButton_, &QPushButton::clicked, this, &TJournalForm::BackupJournal);
+  return page;
+}
+
+int TJournalForm::AddTab(QWidget* page, const QString& title) { return Tabs->addTab(page, title); }
+
+TJournalFilter TJournalForm::Filter() const {
+  TJournalFilter filter;
+  filter.text = Search->text().toStdString();
+  filter.rune = RuneBox->currentData().toInt();
+  filter.lie = filter.rune < 0 ? TRuneLie::Any : static_cast<TRuneLie>(LieBox->currentIndex());
+  const QDate today = QDate::currentDate();
+  switch (PeriodBox->currentIndex()) {
+    case Today: filter.fromUtcMs = LocalMidnightUtcMs(today); break;
+    case Week: filter.fromUtcMs = LocalMidnightUtcMs(today.addDays(-6)); break;
+    case Month: filter.fromUtcMs = LocalMidnightUtcMs(today.addDays(-29)); break;
+    case ThisYear: filter.fromUtcMs = LocalMidnightUtcMs(QDate(today.year(), 1, 1)); break;
+    case Between:
+      filter.fromUtcMs = LocalMidnightUtcMs(FromDate->date());
+      filter.toUtcMs = LocalMidnightUtcMs(ToDate->date().addDays(1));
+      break;
+    default: break;
+  }
+  return filter;
+}
+
+void TJournalForm::SetRuneFilter(int rune, TRuneLie lie) {
+  const QSignalBlocker block(RuneBox);
+  const QSignalBlocker blockLie(LieBox);
+  const int index = RuneBox->findData(rune);
+  RuneBox->setCurrentIndex(index < 0 ? 0 : index);
+  LieBox->setCurrentIndex(static_cast<int>(lie));
+  Tabs->setCurrentIndex(0);
+  ApplyFilter();
+}
+
+void TJournalForm::ApplyFilter() {
+  LieBox->setEnabled(RuneBox->currentData().toInt() >= 0);
+  SaveTexts();
+  const TJournalFilter filter = Filter();
+  Model->Load(keeper_.Journal(), filter);
+  CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
+  if (Model->rowCount() > 0 && !Table->currentIndex().isValid()) Table->setCurrentIndex(Model->index(0, 0));
+  emit FilterChanged(filter);
+}
+
+void TJournalForm::ShowState() {
+  QString state = keeper_.Trouble();
+  if (state.isEmpty() && keeper_.Opening()) state = QStringLiteral("Журнал открывается…");
+  if (!keeper_.Recording())
+    state += (state.isEmpty() ? QString() : QStringLiteral(" ")) +
+             QStringLiteral("Новые расклады в журнал не записываются: запись выключена (Руны → Вести журнал).");
+  StateLabel->setText(state);
+  StateLabel->setVisible(!state.isEmpty());
+  const bool open = keeper_.Journal() != nullptr;
+  for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox, exportButton_, backupButton_})
+    w->setEnabled(open);
+}
+
+void TJournalForm::ShowDetails() {
+  SaveTexts();
+  shownId_ = Model->IdAt(Table->currentIndex().row());
+  std::optional<TJournalReading> reading;
+  if (shownId_ != 0 && keeper_.Journal()) {
+    try {
+      reading = keeper_.Journal()->Load(shownId_);
+    } catch (const TJournalError&) {
+    }
+  }
+  if (!reading) shownId_ = 0;
+  {
+    const QSignalBlocker a(QuestionEdit), b(NotesEdit), c(OutcomeEdit);
+    QuestionEdit->setText(reading ? Utf8(reading->question) : QString());
+    NotesEdit->setPlainText(reading ? Utf8(reading->notes) : QString());
+    OutcomeEdit->setPlainText(reading ? Utf8(reading->outcome) : QString());
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{QuestionEdit, NotesEdit, OutcomeEdit, openButton_, deleteButton_})
+    w->setEnabled(reading.has_value());
+}
+
+void TJournalForm::TextEdited(TReadingText which) {
+  if (shownId_ == 0) return;
+  dirty_[static_cast<int>(which)] = true;
+  saveTimer_->start();
+}
+
+void TJournalForm::SaveTexts() {
+  if (saveTimer_) saveTimer_->stop();
+  const int64_t id = shownId_;
+  if (id == 0) return;
+  const QString texts[] = {QuestionEdit->text(), NotesEdit->toPlainText(), OutcomeEdit->toPlainText()};
+  for (int i = 0; i < 3; ++i) {
+    if (!dirty_[i]) continue;
+    dirty_[i] = false;
+    keeper_.SetText(id, static_cast<TReadingText>(i), texts[i]);
+  }
+}
+
+std::vector<int64_t> TJournalForm::SelectedIds() const {
+  std::vector<int64_t> ids;
+  for (const QModelIndex& index : Table->selectionModel()->selectedRows()) ids.push_back(Model->IdAt(index.row()));
+  if (ids.empty() && shownId_ != 0) ids.push_back(shownId_);
+  return ids;
+}
+
+std::optional<TJournalReading> TJournalForm::SelectedReading() const {
+  if (shownId_ == 0 || !keeper_.Journal()) return std::nullopt;
+  try {
+    return keeper_.Journal()->Load(shownId_);
+  } catch (const TJournalError&) {
+    return std::nullopt;
+  }
+}
+
+void TJournalForm::OpenSelected() {
+  SaveTexts();
+  const std::optional<TJournalReading> reading = SelectedReading();
+  if (reading && OpenReading) OpenReading(*reading);
+}
+
+void TJournalForm::DeleteSelected() {
+  const std::vector<int64_t> ids = SelectedIds();
+  if (ids.empty()) return;
+  const QString question = ids.size() == 1
+                               ? QStringLiteral("Удалить выбранный расклад из журнала?")
+                               : QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(),
+                  question + QStringLiteral("\nУдалённое не вернуть."), QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Удалить"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
+  if (box.exec() != QMessageBox::Yes) return;
+  dirty_[0] = dirty_[1] = dirty_[2] = false;
+  keeper_.Delete(ids);
+}
+
+std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& caption, const QString& name,
+                                                              const QString& filter, const QString& suffix) {
+  QFileDialog dialog(this, caption, name, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ToPath(dialog.selectedFiles().front());
+}
+
+void TJournalForm::ExportShown() {
+  if (!keeper_.Journal()) return;
+  SaveTexts();
+  const auto target = AskForFile(QStringLiteral("Экспорт журнала"), QStringLiteral("журнал.csv"),
+                                 QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
+  if (!target) return;
+  try {
+    keeper_.Journal()->ExportCsv(Model->Ids(), *target, values_);
+  } catch (const TJournalError& error) {
+    keeper_.ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
+  }
+}
+
+void TJournalForm::BackupJournal() {
+  if (!keeper_.Journal()) return;
+  SaveTexts();
+  const QString name = QStringLiteral("журнал-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
+  const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
+                                 QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
+  if (!target) return;
+  try {
+    keeper_.Journal()->Backup(*target);
+  } catch (const TJournalError& error) {
+    keeper_.ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
+  }
+}
+
+bool TJournalForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Table && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      OpenSelected();
+      return true;
+    }
+    if (key == Qt::Key_Delete) {
+      DeleteSelected();
+      return true;
+    }
+  }
+  return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TJournalForm::closeEvent(QCloseEvent* event) {
+  SaveTexts();
+  QMdiSubWindow::closeEvent(event);
+}

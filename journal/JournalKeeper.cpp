@@ -1,0 +1,219 @@
+#include "journal/JournalKeeper.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+#include "platform/QtText.h"
+#include "spread/ChildWin.h"
+
+namespace {
+
+const char* const RecordKey = "journal/record";
+const char* const FileKey = "journal/file";
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+void MessageBox(QWidget* parent, const QString& message) {
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(), message, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& error) {
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(),
+                  Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path) +
+                      QStringLiteral("\n\nФайл оставлен как есть: программа его не изменит и не удалит. "
+                                     "Можно работать без журнала или начать новый журнал рядом со старым."),
+                  QMessageBox::NoButton, parent);
+  QPushButton* without = box.addButton(QStringLiteral("Продолжить без журнала"), QMessageBox::RejectRole);
+  QPushButton* fresh = box.addButton(QStringLiteral("Начать новый журнал"), QMessageBox::AcceptRole);
+  box.setDefaultButton(without);
+  box.exec();
+  return box.clickedButton() == fresh ? TJournalKeeper::TDamagedChoice::StartNew
+                                      : TJournalKeeper::TDamagedChoice::GoOnWithout;
+}
+
+}  // namespace
+
+TJournalKeeper::TJournalKeeper(QWidget* messageParent)
+    : QObject(messageParent), messageParent_(messageParent) {
+  recording_ = QSettings().value(QLatin1String(RecordKey), true).toBool();
+  ShowMessage = [this](const QString& message) { MessageBox(messageParent_, message); };
+  AskAboutDamage = [this](const TJournalError& error) { return AskWithBox(messageParent_, error); };
+}
+
+TJournalKeeper::~TJournalKeeper() {
+  if (cancel_) cancel_->Cancel();
+  Join();
+}
+
+void TJournalKeeper::Join() {
+  if (opener_.joinable()) opener_.join();
+}
+
+QString TJournalKeeper::FileForUser(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(FromPath(path));
+}
+
+void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
+  Join();
+  path_ = path;
+  remember_ = remember;
+  opening_ = true;
+  if (journal_) {
+    journal_.reset();
+    emit StateChanged();  // nothing may read the journal being let go
+  }
+  trouble_.clear();
+  QPointer<TJournalKeeper> self(this);
+  cancel_ = std::make_shared<TJournalCancel>();
+  opener_ = std::thread([self, path, cancel = cancel_] {
+    std::shared_ptr<TJournal> journal;
+    std::shared_ptr<TJournalError> error;
+    try {
+      journal = std::make_shared<TJournal>(path, cancel.get());
+    } catch (const TJournalError& e) {
+      error = std::make_shared<TJournalError>(e);
+    } catch (const std::exception& e) {
+      error = std::make_shared<TJournalError>(TJournalError::TKind::Unwritable, e.what(), path);
+    }
+    // Delivered on the window thread; dropped if the keeper is gone by then.
+    QMetaObject::invokeMethod(self.data(), [self, journal, error] {
+      if (self) self->Opened(journal, error);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
+  Join();
+  path_ = path;
+  remember_ = remember;
+  opening_ = true;
+  if (journal_) {
+    journal_.reset();
+    emit StateChanged();  // nothing may read the journal being let go
+  }
+  try {
+    Opened(std::make_shared<TJournal>(path), nullptr);
+  } catch (const TJournalError& e) {
+    Opened(nullptr, std::make_shared<TJournalError>(e));
+  }
+}
+
+void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournalError> error) {
+  Join();
+  opening_ = false;
+  if (journal) {
+    journal_ = std::move(journal);
+    trouble_.clear();
+    RecordPending();
+    emit StateChanged();
+    return;
+  }
+  Failed(*error);
+}
+
+void TJournalKeeper::Failed(const TJournalError& error) {
+  if (error.Damaged() && AskAboutDamage(error) == TDamagedChoice::StartNew) {
+    const std::filesystem::path fresh = FreePathBeside(error.path);
+    if (remember_) QSettings().setValue(QLatin1String(FileKey), FileForUser(fresh));
+    OpenNow(fresh, remember_);
+    return;
+  }
+  trouble_ = QStringLiteral("Журнал не ведётся. ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +
+             FileForUser(error.path) + QStringLiteral(".");
+  if (!error.Damaged()) {
+    ShowMessage(QStringLiteral("Расклады не сохраняются в журнал. ") + Utf8(error.what()) +
+                QStringLiteral(".\n\nФайл: ") + FileForUser(error.path) +
+                QStringLiteral("\n\nРасклады и их толкования работают как обычно."));
+  }
+  pending_.clear();
+  emit StateChanged();
+}
+
+void TJournalKeeper::WriteFailed(const TJournalError& error) {
+  if (toldWriteFailure_) return;
+  toldWriteFailure_ = true;
+  ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + FileForUser(error.path) +
+              QStringLiteral("\n\nОкна раскладов остаются открытыми; это сообщение больше не повторится."));
+}
+
+void TJournalKeeper::SetRecording(bool on) {
+  recording_ = on;
+  QSettings().setValue(QLatin1String(RecordKey), on);
+  emit StateChanged();
+}
+
+void TJournalKeeper::Record(TMDIChild* child, TReadingSource source) {
+  if (!recording_ || (!journal_ && !opening_)) return;
+  TJournalReading reading;
+  reading.castUtcMs = NowUtcMs();
+  reading.utcOffsetMin = LocalOffsetMin(reading.castUtcMs);
+  reading.source = source;
+  reading.tpl = child->tpl;
+  reading.runes = child->desk.runes;
+  reading.question = child->Question().toStdString();
+  if (!journal_) {
+    pending_.push_back({child, std::move(reading)});
+    return;
+  }
+  try {
+    child->SetReadingId(journal_->Record(reading));
+    emit ReadingsChanged();
+  } catch (const TJournalError& error) {
+    WriteFailed(error);
+  }
+}
+
+void TJournalKeeper::RecordPending() {
+  std::vector<TPending> pending = std::move(pending_);
+  pending_.clear();
+  for (TPending& p : pending) {
+    if (p.child) p.reading.question = p.child->Question().toStdString();
+    try {
+      const int64_t id = journal_->Record(p.reading);
+      if (p.child) p.child->SetReadingId(id);
+    } catch (const TJournalError& error) {
+      WriteFailed(error);
+    }
+  }
+  if (!pending.empty()) emit ReadingsChanged();
+}
+
+void TJournalKeeper::Attach(TMDIChild* child, int64_t id) { child->SetReadingId(id); }
+
+void TJournalKeeper::SaveQuestion(TMDIChild* child) {
+  if (child->ReadingId() != 0) {
+    SetText(child->ReadingId(), TReadingText::Question, child->Question());
+    return;
+  }
+  for (TPending& p : pending_) {
+    if (p.child == child) p.reading.question = child->Question().toStdString();
+  }
+}
+
+void TJournalKeeper::SetText(int64_t id, TReadingText which, const QString& text) {
+  if (!journal_) return;
+  try {
+    if (!journal_->SetText(id, which, text.toStdString()))
+      ShowMessage(QStringLiteral("Текст длиннее %1 МБ: в журнал сохранено только его начало.").arg(TextLimit >> 20));
+    emit TextSaved(id, static_cast<int>(which), text);
+  } catch (const TJournalError& error) {
+    WriteFailed(error);
+  }
+}
+
+void TJournalKeeper::Delete(const std::vector<int64_t>& ids) {
+  if (!journal_) return;
+  try {
+    journal_->Delete(ids);
+  } catch (const TJournalError& error) {
+    ShowMessage(QStringLiteral("Расклады не удалены: ") + Utf8(error.what()) + QStringLiteral("."));
+  }
+  emit ReadingsChanged();
+}

@@ -1,0 +1,99 @@
+// The program's hold on the journal: opens it in the background at start, records each cast
+// spread, saves the texts typed in the windows, and tells the user once when something fails.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "journal/Journal.h"
+
+class QWidget;
+class TMDIChild;
+
+class TJournalKeeper : public QObject {
+  Q_OBJECT
+
+public:
+  // What the user chose for a journal file that must not be touched.
+  enum class TDamagedChoice { GoOnWithout, StartNew };
+
+  explicit TJournalKeeper(QWidget* messageParent = nullptr);
+  ~TJournalKeeper() override;
+
+  // Opens the journal at `path` on a thread of its own, so that a large journal's check does
+  // not hold up the start; readings cast meanwhile are recorded once it is open. When
+  // `remember` is set, a new journal the user starts in place of a damaged one is remembered
+  // for the next runs.
+  void Open(const std::filesystem::path& path, bool remember = true);
+  // The same, done at once.
+  void OpenNow(const std::filesystem::path& path, bool remember = true);
+
+  // The open journal, or null (still opening, failed, or none).
+  TJournal* Journal() const { return journal_.get(); }
+  bool Opening() const { return opening_; }
+  const std::filesystem::path& Path() const { return path_; }
+  // Why there is no journal, for the journal window; empty when there is one.
+  QString Trouble() const { return trouble_; }
+
+  // Whether casts are recorded («Руны → Вести журнал»), kept in the settings.
+  bool Recording() const { return recording_; }
+  void SetRecording(bool on);
+
+  // Records the spread of `child` (when recording is on) and gives the window its reading's
+  // id. Call it before the window is first shown. A cast made while the journal is still
+  // opening is recorded, with the question typed meanwhile, once it is open.
+  void Record(TMDIChild* child, TReadingSource source = TReadingSource::Cast);
+  // Ties a reopened reading's window to its reading, so that its question edits that reading.
+  void Attach(TMDIChild* child, int64_t id);
+  // Saves the question line of `child` to its reading (the window's questionEdited hook).
+  void SaveQuestion(TMDIChild* child);
+
+  // Saves a text of a reading; a failure is told to the user once.
+  void SetText(int64_t id, TReadingText which, const QString& text);
+  void Delete(const std::vector<int64_t>& ids);
+
+  // How the keeper talks to the user; tests replace them.
+  std::function<void(const QString& message)> ShowMessage;
+  std::function<TDamagedChoice(const TJournalError& error)> AskAboutDamage;
+
+  // The journal file's name for messages.
+  static QString FileForUser(const std::filesystem::path& path);
+
+signals:
+  // The journal was opened, or could not be: Journal() and Trouble() say which.
+  void StateChanged();
+  // Readings were added or removed.
+  void ReadingsChanged();
+  // A text of a reading was saved.
+  void TextSaved(qint64 id, int which, const QString& text);
+
+private:
+  struct TPending {
+    QPointer<TMDIChild> child;
+    TJournalReading reading;
+  };
+  void Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournalError> error);
+  void Failed(const TJournalError& error);
+  void WriteFailed(const TJournalError& error);
+  void RecordPending();
+  void Join();
+
+  QWidget* messageParent_;
+  std::shared_ptr<TJournal> journal_;
+  std::filesystem::path path_;
+  bool remember_ = true;
+  bool opening_ = false;
+  bool recording_ = true;
+  bool toldWriteFailure_ = false;
+  QString trouble_;
+  std::vector<TPending> pending_;
+  std::thread opener_;
+  std::shared_ptr<TJournalCancel> cancel_;  // calls the opener off when the program closes
+};

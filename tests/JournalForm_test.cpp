@@ -1,0 +1,276 @@
+#include "journal/JournalForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/Main.h"
+#include "gui_helpers.h"
+#include "helpers.h"
+#include "interpret/Engine.h"
+#include "journal/JournalKeeper.h"
+#include "journal/ReadingsModel.h"
+#include "spread/ChildWin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program over the shipped knowledge files, with its journal in a temporary folder.
+struct JournalFixture : ::testing::Test {
+  JournalFixture() {
+    QStandardPaths::setTestModeEnabled(true);  // the settings go to a test folder
+    QSettings().clear();
+    static bool setUp = false;
+    if (!setUp) SetUpApplication(*qApp);
+    setUp = true;
+    files.templates = std::string(VELANTA_RUN_DIR) + "/templates.dat";
+    files.values = std::string(VELANTA_RUN_DIR) + "/values.dat";
+  }
+
+  std::unique_ptr<TMainForm> Start(const fs::path& journal) {
+    auto form = std::make_unique<TMainForm>(files);
+    form->Journal->ShowMessage = [this](const QString& message) { messages << message; };
+    form->Journal->AskAboutDamage = [this](const TJournalError& error) {
+      damaged << QString::fromUtf8(error.what());
+      return choice;
+    };
+    form->Journal->SetRecording(true);
+    form->Journal->OpenNow(journal);
+    form->resize(1200, 800);
+    form->show();
+    return form;
+  }
+
+  TMDIChild* Cast(TMainForm& form, int templateIndex) {
+    form.New2->actions()[templateIndex]->trigger();
+    return form.ActiveChild();
+  }
+
+  TJournalForm* OpenJournalWindow(TMainForm& form) {
+    form.Journal1->trigger();
+    return form.JournalWindow();
+  }
+
+  TempDir dir;
+  fs::path path = dir.Path() / "data" / "journal.sqlite";
+  TKnowledgeFiles files;
+  QStringList messages, damaged;
+  TJournalKeeper::TDamagedChoice choice = TJournalKeeper::TDamagedChoice::GoOnWithout;
+};
+
+// Types `text` character by character, as a keyboard would (QTest's key clicks know ASCII only).
+void Type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+void ExpectSameInterpretation(const TMDIChild& a, const TMDIChild& b) {
+  const TRuneValues& values = a.Values();
+  ASSERT_EQ(a.desk.runes.size(), b.desk.runes.size());
+  for (std::size_t i = 0; i < a.desk.runes.size(); ++i) {
+    EXPECT_EQ(a.desk.runes[i].rune, b.desk.runes[i].rune);
+    EXPECT_EQ(a.desk.runes[i].upright, b.desk.runes[i].upright);
+    const TInterpret x = InterpretRune(a.desk, static_cast<int>(i), a.tpl, values);
+    const TInterpret y = InterpretRune(b.desk, static_cast<int>(i), b.tpl, values);
+    EXPECT_EQ(x.general, y.general);
+    EXPECT_EQ(x.specific, y.specific);
+    EXPECT_EQ(a.tpl.meanings[i], b.tpl.meanings[i]);
+  }
+}
+
+}  // namespace
+
+TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
+  auto form = Start(path);
+  ASSERT_NE(form->Journal->Journal(), nullptr);
+  TMDIChild* first = Cast(*form, 0);
+  TMDIChild* asked = Cast(*form, 2);
+  Cast(*form, 1);
+  ASSERT_NE(asked->ReadingId(), 0);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
+  EXPECT_EQ(first->QuestionEdit->placeholderText(), QStringLiteral("О чём вы спрашиваете руны (необязательно)"));
+
+  Type(asked->QuestionEdit, QStringLiteral("Куда ведёт Дорога?"));
+  asked->FlushQuestion();  // what the pause in typing does
+  EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Куда ведёт Дорога?");
+
+  TJournalForm* journal = OpenJournalWindow(*form);
+  ASSERT_NE(journal, nullptr);
+  form->Journal1->trigger();  // a second request shows the same window
+  EXPECT_EQ(form->JournalWindow(), journal);
+  EXPECT_EQ(form->MdiArea->activeSubWindow(), journal);
+  EXPECT_EQ(journal->Tabs->tabText(0), QStringLiteral("Расклады"));
+  EXPECT_EQ(journal->Model->rowCount(), 3);
+  EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 3"));
+  // Newest first.
+  EXPECT_EQ(journal->Model->data(journal->Model->index(2, TReadingsModel::SpreadColumn), Qt::DisplayRole).toString(),
+            first->windowTitle());
+
+  Type(journal->Search, QStringLiteral("дорог"));
+  ASSERT_EQ(journal->Model->rowCount(), 1);
+  EXPECT_EQ(journal->Model->IdAt(0), asked->ReadingId());
+  journal->Search->clear();
+  const TRune rune = asked->desk.runes.back();
+  journal->SetRuneFilter(rune.rune, rune.upright ? TRuneLie::Upright : TRuneLie::Reversed);
+  EXPECT_GE(journal->Model->RowOf(asked->ReadingId()), 0);
+  EXPECT_EQ(journal->Filter().rune, rune.rune);
+
+  journal->Table->setCurrentIndex(journal->Model->index(journal->Model->RowOf(asked->ReadingId()), 0));
+  EXPECT_EQ(journal->QuestionEdit->text(), QStringLiteral("Куда ведёт Дорога?"));
+  journal->Table->setFocus();
+  QTest::keyClick(journal->Table, Qt::Key_Return);
+  TMDIChild* reopened = form->ActiveChild();
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened, asked);
+  EXPECT_EQ(reopened->ReadingId(), asked->ReadingId());
+  EXPECT_TRUE(reopened->windowTitle().startsWith(asked->windowTitle() + QStringLiteral(" — ")));
+  EXPECT_EQ(reopened->Question(), QStringLiteral("Куда ведёт Дорога?"));
+  ExpectSameInterpretation(*asked, *reopened);
+
+  // Editing the reopened reading's question edits that reading; nothing new is recorded.
+  reopened->QuestionEdit->clear();
+  Type(reopened->QuestionEdit, QStringLiteral("Иной вопрос"));
+  reopened->close();
+  EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Иной вопрос");
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
+  EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
+}
+
+TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  Cast(*form, 1);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  const int64_t id = journal->Model->IdAt(0);
+  Type(journal->NotesEdit, QStringLiteral("Заметка; 100% \"так\""));
+  Type(journal->OutcomeEdit, QStringLiteral("сбылось"));
+  journal->Table->setCurrentIndex(journal->Model->index(1, 0));  // moving on saves
+  const auto reading = form->Journal->Journal()->Load(id);
+  EXPECT_EQ(reading->notes, "Заметка; 100% \"так\"");
+  EXPECT_EQ(reading->outcome, "сбылось");
+  EXPECT_GT(reading->notesChanged, 0);
+
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  journal->Table->selectRow(0);
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+  QTest::keyClick(journal->Table, Qt::Key_Delete);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 2);
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QTest::keyClick(journal->Table, Qt::Key_Delete);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
+  EXPECT_FALSE(form->Journal->Journal()->Load(id));
+  EXPECT_EQ(journal->Model->rowCount(), 1);
+}
+
+TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
+  auto form = Start(path);
+  EXPECT_TRUE(form->JournalRecord1->isChecked());
+  form->JournalRecord1->trigger();
+  EXPECT_FALSE(form->Journal->Recording());
+  TMDIChild* child = Cast(*form, 0);
+  EXPECT_EQ(child->ReadingId(), 0);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  EXPECT_FALSE(journal->StateLabel->isHidden());
+  EXPECT_TRUE(journal->StateLabel->text().contains(QStringLiteral("Вести журнал")));
+  // Remembered for the next run.
+  TJournalKeeper next;
+  EXPECT_FALSE(next.Recording());
+  form->JournalRecord1->trigger();
+  EXPECT_TRUE(journal->StateLabel->isHidden());
+  Cast(*form, 0);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
+}
+
+TEST_F(JournalFixture, StatisticsHooks) {
+  auto form = Start(path);
+  const TMDIChild* child = Cast(*form, 0);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  auto* page = new QLabel(QStringLiteral("…"));
+  EXPECT_EQ(journal->AddTab(page, QStringLiteral("Статистика")), 1);
+  QSignalSpy changed(journal, &TJournalForm::FilterChanged);
+  journal->Tabs->setCurrentIndex(1);
+  journal->SetRuneFilter(5, TRuneLie::Reversed);
+  ASSERT_EQ(changed.size(), 1);
+  const auto filter = changed.front().front().value<TJournalFilter>();
+  EXPECT_EQ(filter.rune, 5);
+  EXPECT_EQ(filter.lie, TRuneLie::Reversed);
+  EXPECT_EQ(journal->Tabs->currentIndex(), 0);  // the readings of that rune are shown
+  journal->SetRuneFilter(-1);
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  const auto selected = journal->SelectedReading();
+  ASSERT_TRUE(selected);
+  EXPECT_EQ(selected->source, TReadingSource::Cast);
+  EXPECT_EQ(selected->runes.size(), child->desk.runes.size());
+}
+
+TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
+  { TJournal create(path); }
+  auto form = std::make_unique<TMainForm>(files);
+  form->Journal->SetRecording(true);
+  QSignalSpy opened(form->Journal, &TJournalKeeper::StateChanged);
+  form->Journal->Open(path);
+  TMDIChild* child = Cast(*form, 0);
+  Type(child->QuestionEdit, QStringLiteral("ранний вопрос"));
+  ASSERT_TRUE(opened.wait(5000));
+  EXPECT_NE(child->ReadingId(), 0);
+  EXPECT_EQ(form->Journal->Journal()->Load(child->ReadingId())->question, "ранний вопрос");
+}
+
+TEST_F(JournalFixture, DamagedJournalIsLeftAloneAndANewOneStartsBesideIt) {
+  fs::create_directories(path.parent_path());
+  dir.Write("data/journal.sqlite", "это не база данных");
+  for (auto chosen : {TJournalKeeper::TDamagedChoice::GoOnWithout, TJournalKeeper::TDamagedChoice::StartNew}) {
+    choice = chosen;
+    damaged.clear();
+    auto form = Start(path);
+    ASSERT_EQ(damaged.size(), 1);
+    EXPECT_TRUE(damaged.front().contains(QStringLiteral("не является базой данных")));
+    TMDIChild* child = Cast(*form, 0);  // casting goes on either way
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ReadBytes(path.string()), "это не база данных");
+    if (chosen == TJournalKeeper::TDamagedChoice::GoOnWithout) {
+      EXPECT_EQ(form->Journal->Journal(), nullptr);
+      EXPECT_TRUE(OpenJournalWindow(*form)->StateLabel->text().contains(QStringLiteral("Журнал не ведётся")));
+    } else {
+      ASSERT_NE(form->Journal->Journal(), nullptr);
+      EXPECT_EQ(form->Journal->Path(), path.parent_path() / "journal-2.sqlite");
+      EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
+      EXPECT_EQ(JournalFile({}), path.parent_path() / "journal-2.sqlite");  // the next runs use it
+    }
+  }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(JournalFixture, UnwritableFolderIsToldOnceAndCastingGoesOn) {
+  dir.Write("blocker", "x");
+  auto form = Start(dir.Path() / "blocker" / "velanta" / "journal.sqlite");
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Расклады не сохраняются в журнал")));
+  EXPECT_TRUE(damaged.isEmpty());
+  EXPECT_NE(Cast(*form, 0), nullptr);
+  EXPECT_NE(Cast(*form, 1), nullptr);
+  EXPECT_EQ(messages.size(), 1);
+}
