@@ -49,6 +49,14 @@ constexpr int NoImage = -1;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A caption "-" makes the item a separator, without a text: styles that give menus sections
+// would show the "-" on the line.
+void SetCaption(QAction* action, const QString& caption) {
+  const bool separator = caption == QStringLiteral("-");
+  action->setSeparator(separator);
+  action->setText(separator ? QString() : caption);
+}
+
 QString FileForUser(const std::filesystem::path& file) {
   return QDir::toNativeSeparators(QFileInfo(FromPath(file)).absoluteFilePath());
 }
@@ -219,8 +227,8 @@ void TMainForm::AddAction(const TActionRow& row) {
     this->*row.submenu = submenu;
     action = submenu->menuAction();
   } else {
-    action = new QAction(Text(row.caption), this);
-    action->setSeparator(std::string_view(row.caption) == "-");
+    action = new QAction(this);
+    SetCaption(action, Text(row.caption));
   }
   if (row.action) this->*row.action = action;
   if (row.menu == TMenuPlace::Window) windowCommands_.push_back(action);
@@ -308,9 +316,9 @@ void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t las
   if (last - first <= TemplateMenuPage) {
     for (std::size_t i = first; i < last; ++i) {
       const QString caption = FromCp1251(items[i].name);
-      QAction* entry = menu->addAction(caption);
+      QAction* entry = menu->addAction(QString());
       entry->setData(static_cast<int>(i));
-      entry->setSeparator(caption == QStringLiteral("-"));
+      SetCaption(entry, caption);
       if (!entry->isSeparator()) {
         ActionList1->Add(entry, [this, i, choose] { (this->*choose)(i); }, [] { return true; });
       }

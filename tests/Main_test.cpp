@@ -101,6 +101,8 @@ TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
                                                QStringLiteral("|"), QStringLiteral("Ввести вручную…")}));
   const QList<QAction*> entries = form->New2->actions();
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
+  EXPECT_TRUE(entries[2]->text().isEmpty()) << "a separator shows no \"-\"";
+  EXPECT_TRUE(entries[4]->text().isEmpty());
   EXPECT_EQ(entries[5], form->ManualEntryItem);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Веланта"));
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
