@@ -14,6 +14,7 @@ class QImage;
 class QPainter;
 class QPixmap;
 class QPoint;
+class QRect;
 class QSize;
 
 // The size of a grid cell, which is the size of one rune picture.
@@ -26,6 +27,13 @@ QColor SpreadGround();
 // The top-left corner of cell (col, row), in pixels. False for a cell so far off that no
 // widget could reach it (the cells come from the templates file unchecked).
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
+
+// The cell of position `index` of `tpl`; false for a cell that no widget could reach.
+bool PositionCell(const TRuneDeskTpl& tpl, std::size_t index, QRect& cell);
+
+// The position among the first `count` of `tpl` whose cell holds `point` (the last one where
+// cells overlap), or -1.
+int PositionAt(const TRuneDeskTpl& tpl, std::size_t count, const QPoint& point);
 
 // The bitmap resource that shows `rune`: rune + 26 when upright, rune + 1 when reversed.
 int PictureNumber(const TRune& rune);
