@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPoint>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,6 +40,7 @@
 #include "platform/Mdi.h"
 #include "platform/QtText.h"
 #include "spread/ChildWin.h"
+#include "spread/RuneEntry.h"
 
 namespace {
 
@@ -52,6 +54,14 @@ constexpr std::size_t TemplateMenuPage = 40;
 constexpr int NoImage = -1;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A caption "-" makes the item a separator, without a text: styles that give menus sections
+// would show the "-" on the line.
+void SetCaption(QAction* action, const QString& caption) {
+  const bool separator = caption == QStringLiteral("-");
+  action->setSeparator(separator);
+  action->setText(separator ? QString() : caption);
+}
 
 QString FileForUser(const std::filesystem::path& file) {
   return QDir::toNativeSeparators(QFileInfo(FromPath(file)).absoluteFilePath());
@@ -178,6 +188,8 @@ QMenu* TMainForm::MenuAt(TMenuPlace place) const {
 // tool bar, if any, is one entry in CreateToolBar.
 void TMainForm::CreateActions() {
   const int ctrlN = QKeyCombination(Qt::ControlModifier, Qt::Key_N).toCombined();
+  const int ctrlShiftN =
+      QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_N).toCombined();
   const int ctrlO = QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined();
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
@@ -187,6 +199,11 @@ void TMainForm::CreateActions() {
   const TActionRow rows[] = {
       {&M::New2Item, "Новый", "Разложить руны", ctrlN, 6, P::Runes, &M::New2Click, &M::Always, 0,
        &M::New2},
+      {&M::ManualEntry1, "Ввести вручную…", "Разложить руны, брошенные своей рукой", ctrlShiftN,
+       NoImage, P::Runes, &M::ManualEntry1Execute, &M::TemplatesUpdate},
+      {nullptr, "-", "", 0, NoImage, P::New, nullptr, &M::Always},
+      {&M::ManualEntryItem, "Ввести вручную…", "Разложить руны, брошенные своей рукой", 0, NoImage,
+       P::New, &M::ManualEntry1Execute, &M::TemplatesUpdate},
       {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
       {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
@@ -234,8 +251,8 @@ void TMainForm::AddAction(const TActionRow& row) {
     this->*row.submenu = submenu;
     action = submenu->menuAction();
   } else {
-    action = new QAction(Text(row.caption), this);
-    action->setSeparator(std::string_view(row.caption) == "-");
+    action = new QAction(this);
+    SetCaption(action, Text(row.caption));
   }
   if (row.action) this->*row.action = action;
   if (row.menu == TMenuPlace::Window) windowCommands_.push_back(action);
@@ -303,24 +320,31 @@ void TMainForm::SetKnowledge(TKnowledgePtr knowledge) {
 }
 
 void TMainForm::FillNewMenu() {
+  const std::size_t count = knowledge_->templates.items.size();
   New2->clear();  // the entries of the knowledge before, if any
-  FillTemplateMenu(New2, 0, knowledge_->templates.items.size());
-  New2->addActions(QList<QAction*>(newCommands_.begin(), newCommands_.end()));
+  FillTemplateMenu(New2, 0, count, &TMainForm::NewSpreadClick);
+  // The commands after the templates make spreads of them too: without templates the list
+  // stays empty.
+  if (count > 0) New2->addActions(QList<QAction*>(newCommands_.begin(), newCommands_.end()));
+  if (!ManualEntryMenu) ManualEntryMenu = new QMenu(this);
+  ManualEntryMenu->clear();
+  FillTemplateMenu(ManualEntryMenu, 0, count, &TMainForm::ManualEntryClick);
 }
 
 // Templates first..last-1: as entries when they fit one menu, else in submenus of a power of
 // TemplateMenuPage templates each, numbered from 1, each filled when it first opens. An entry's
 // caption is the name as loaded: an "&" marks the accelerator and a name "-" makes a separator.
-void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last) {
+void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last,
+                                 void (TMainForm::*choose)(std::size_t)) {
   const std::vector<TRuneDeskTpl>& items = knowledge_->templates.items;
   if (last - first <= TemplateMenuPage) {
     for (std::size_t i = first; i < last; ++i) {
       const QString caption = FromCp1251(items[i].name);
-      QAction* entry = menu->addAction(caption);
+      QAction* entry = menu->addAction(QString());
       entry->setData(static_cast<int>(i));
-      entry->setSeparator(caption == QStringLiteral("-"));
+      SetCaption(entry, caption);
       if (!entry->isSeparator()) {
-        ActionList1->Add(entry, [this, i] { NewSpreadClick(i); }, [] { return true; });
+        ActionList1->Add(entry, [this, i, choose] { (this->*choose)(i); }, [] { return true; });
       }
     }
     return;
@@ -330,8 +354,8 @@ void TMainForm::FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t las
   for (std::size_t begin = first; begin < last; begin += group) {
     const std::size_t end = std::min(last, begin + group);
     QMenu* sub = menu->addMenu(QStringLiteral("Расклады %1–%2").arg(begin + 1).arg(end));
-    connect(sub, &QMenu::aboutToShow, this, [this, sub, begin, end] {
-      if (sub->isEmpty()) FillTemplateMenu(sub, begin, end);
+    connect(sub, &QMenu::aboutToShow, this, [this, sub, begin, end, choose] {
+      if (sub->isEmpty()) FillTemplateMenu(sub, begin, end, choose);
     });
   }
 }
@@ -416,6 +440,23 @@ void TMainForm::NewSpreadClick(std::size_t index) {
 // Ctrl+N and the face of the "Новый" tool button drop down the list of templates.
 void TMainForm::New2Click() { ToolButton9->showMenu(); }
 
+// The same list of templates drops down under the "Новый" tool button; the template chosen
+// there opens the entry dialog.
+void TMainForm::ManualEntry1Execute() {
+  ManualEntryMenu->popup(ToolButton9->mapToGlobal(QPoint(0, ToolButton9->height())));
+}
+
+// The reader lays out the runes they cast by hand; the spread opens as any other, its title
+// marked. The knowledge stays as it was while the dialog is up, whatever a reload does.
+void TMainForm::ManualEntryClick(std::size_t index) {
+  const TKnowledgePtr knowledge = knowledge_;
+  const TRuneDeskTpl& tpl = knowledge->templates.items[index];
+  TRuneEntryForm dialog(tpl, knowledge->values, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  OpenSpread(tpl, TRuneDesk::FromRunes(tpl, dialog.Runes(), knowledge->values),
+             FromCp1251(tpl.name) + QStringLiteral(" (вручную)"));
+}
+
 QFileDialog* TMainForm::OpenDialog() {
   if (openDialog_) return openDialog_;
   openDialog_ = new QFileDialog(this);
@@ -472,6 +513,10 @@ bool TMainForm::ActiveChildUpdate() const { return ActiveChild() != nullptr; }
 
 // The rule of Close: any window of the frame is active.
 bool TMainForm::SubWindowUpdate() const { return HasActiveChild(*MdiArea); }
+
+bool TMainForm::TemplatesUpdate() const {
+  return knowledge_ && !knowledge_->templates.items.empty();
+}
 
 bool TMainForm::ChildrenUpdate() const { return HasChildren(*MdiArea); }
 

@@ -104,6 +104,9 @@ public:
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
   QAction* New2Item = nullptr;  // New2's own item: caption, shortcut, image and hint
+  QAction* ManualEntry1 = nullptr;     // "Ввести вручную…" in "Руны"
+  QAction* ManualEntryItem = nullptr;  // the same command at the end of New2
+  QMenu* ManualEntryMenu = nullptr;    // the list of templates that it drops down
   QMenu* Window1 = nullptr;  // "Окно"
   QMenu* Help1 = nullptr;    // "Справка"
   QToolBar* ToolBar2 = nullptr;
@@ -120,12 +123,15 @@ private:
   void CreateToolBar();
   void SetKnowledge(TKnowledgePtr knowledge);
   void FillNewMenu();
-  void FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last);
+  void FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last,
+                        void (TMainForm::*choose)(std::size_t));
   void UpdateWindowMenu();
   QMenu* MenuAt(TMenuPlace place) const;
 
   void NewSpreadClick(std::size_t index);
   void New2Click();
+  void ManualEntry1Execute();
+  void ManualEntryClick(std::size_t index);
   void FileOpen1Execute();
   void FileClose1Execute();
   void FileSave1Execute();
@@ -143,6 +149,7 @@ private:
   TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
 
   bool Always() const;
+  bool TemplatesUpdate() const;
   bool ActiveChildUpdate() const;
   bool SubWindowUpdate() const;
   bool ChildrenUpdate() const;

@@ -202,12 +202,7 @@ void TMDIChild::OpenInterpretation(int first) {
 }
 
 int TMDIChild::PositionAt(const QPoint& point) const {
-  for (std::size_t i = desk.runes.size(); i-- > 0;) {
-    QPoint origin;
-    if (!CellOrigin(tpl.positions[i].col, tpl.positions[i].row, origin)) continue;
-    if (QRect(origin, QSize(CellWidth, CellHeight)).contains(point)) return static_cast<int>(i);
-  }
-  return -1;
+  return ::PositionAt(tpl, desk.runes.size(), point);
 }
 
 void TMDIChild::SaveInterpretation() {

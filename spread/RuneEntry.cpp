@@ -51,13 +51,8 @@ std::string MeaningAt(const TRuneDeskTpl& tpl, int position) {
   return at < tpl.meanings.size() ? tpl.meanings[at] : std::string();
 }
 
-// The rectangle of a position's cell, false for a cell that no widget could reach.
 bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
-  const TRunePos& pos = tpl.positions[static_cast<std::size_t>(position)];
-  QPoint origin;
-  if (!CellOrigin(pos.col, pos.row, origin)) return false;
-  rect = QRect(origin, QSize(CellWidth, CellHeight));
-  return true;
+  return PositionCell(tpl, static_cast<std::size_t>(position), rect);
 }
 
 void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) {
@@ -89,11 +84,7 @@ public:
 
   // The position whose cell holds `point` (the last one where cells overlap), or -1.
   int PositionAt(const QPoint& point) const {
-    for (int i = static_cast<int>(form_.Runes().size()); i-- > 0;) {
-      QRect cell;
-      if (CellRect(form_.Template(), i, cell) && cell.contains(point)) return i;
-    }
-    return -1;
+    return ::PositionAt(form_.Template(), form_.Runes().size(), point);
   }
 
   TRuneEntryForm& Form() const { return form_; }

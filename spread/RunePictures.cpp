@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -18,6 +19,21 @@
 #include "platform/QtText.h"
 
 QColor SpreadGround() { return QColor(0, 128, 0); }
+
+bool PositionCell(const TRuneDeskTpl& tpl, std::size_t index, QRect& cell) {
+  QPoint origin;
+  if (!CellOrigin(tpl.positions[index].col, tpl.positions[index].row, origin)) return false;
+  cell = QRect(origin, QSize(CellWidth, CellHeight));
+  return true;
+}
+
+int PositionAt(const TRuneDeskTpl& tpl, std::size_t count, const QPoint& point) {
+  for (std::size_t i = count; i-- > 0;) {
+    QRect cell;
+    if (PositionCell(tpl, i, cell) && cell.contains(point)) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 int PictureNumber(const TRune& rune) { return rune.rune + RuneCount * (rune.upright ? 1 : 0) + 1; }
 

@@ -17,6 +17,7 @@ class QColor;
 class QPainter;
 class QPixmap;
 class QPoint;
+class QRect;
 class QSize;
 
 // Where the pictures come from: the picture of a number for a device of the given pixel ratio,
@@ -35,11 +36,19 @@ QColor SpreadGround();
 // widget could reach it (the cells come from the templates file unchecked).
 bool CellOrigin(int32_t col, int32_t row, QPoint& origin);
 
+// The cell of position `index` of `tpl`; false for a cell that no widget could reach.
+bool PositionCell(const TRuneDeskTpl& tpl, std::size_t index, QRect& cell);
+
+// The position among the first `count` of `tpl` whose cell holds `point` (the last one where
+// cells overlap), or -1.
+int PositionAt(const TRuneDeskTpl& tpl, std::size_t count, const QPoint& point);
+
 // The bitmap resource that shows `rune`: rune + 1 when reversed, RuneCount more when upright.
 int PictureNumber(const TRune& rune);
 
 // Draws the rune's picture transparently in cell (col, row), by default from the shared
-// picture cache, at the scale of the painter's device (sharp on a high-density screen); throws std::runtime_error when the picture cannot be loaded.
+// picture cache, at the scale of the painter's device (sharp on a high-density screen);
+// throws std::runtime_error when the picture cannot be loaded.
 void DrawRune(QPainter& painter, const TRune& rune, int32_t col, int32_t row,
               const TPictureSource& pictures = RunePicture);
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include "knowledge/TextLines.h"
 #include "platform/RichEdit.h"
 #include "spread/ChildWin.h"
+#include "spread/RuneEntry.h"
 
 namespace {
 
@@ -87,13 +89,22 @@ QStringList Captions(const QMenu* menu) {
   return captions;
 }
 
+// The captions of the "Новый" list: the templates', then the commands that follow them.
+QStringList Afterwards(const QString& templates) {
+  return {templates, QStringLiteral("|"), QStringLiteral("Ввести вручную…")};
+}
+
 TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
   std::unique_ptr<TMainForm> form = Start();
   ASSERT_TRUE(form);
   EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("&Руна дня"), QStringLiteral("Двойная"),
-                                               QStringLiteral("|"), QStringLiteral("Двойная")}));
+                                               QStringLiteral("|"), QStringLiteral("Двойная"),
+                                               QStringLiteral("|"), QStringLiteral("Ввести вручную…")}));
   const QList<QAction*> entries = form->New2->actions();
-  for (int i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
+  EXPECT_TRUE(entries[2]->text().isEmpty()) << "a separator shows no \"-\"";
+  EXPECT_TRUE(entries[4]->text().isEmpty());
+  EXPECT_EQ(entries[5], form->ManualEntryItem);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Веланта"));
   EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(form->Knowledge()->values[0].name, Cp1251("Вуньо"));
@@ -107,7 +118,8 @@ TEST_F(MainFixture, ManyTemplatesAreListedInSubmenusFilledWhenOpened) {
   files.templates = dir.Write("templates.dat", many);
   std::unique_ptr<TMainForm> form = Start();
   ASSERT_TRUE(form);
-  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("Расклады 1–1600"), QStringLiteral("Расклады 1601–2000")}));
+  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("Расклады 1–1600"), QStringLiteral("Расклады 1601–2000"),
+                                               QStringLiteral("|"), QStringLiteral("Ввести вручную…")}));
   QMenu* upper = form->New2->actions()[1]->menu();
   ASSERT_TRUE(upper);
   EXPECT_TRUE(upper->isEmpty()) << "filled only when it opens";
@@ -143,6 +155,8 @@ TEST_F(MainFixture, MissingTemplatesGiveAnEmptyNewMenu) {
   std::unique_ptr<TMainForm> form = Start();
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->New2->actions().isEmpty());
+  RunEventLoop();
+  EXPECT_FALSE(form->ManualEntry1->isEnabled());
 }
 
 struct ValuesFailureCase {
@@ -238,8 +252,9 @@ TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
   std::unique_ptr<TMainForm> first = Start();
   std::unique_ptr<TMainForm> second = Start();
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->New2->actions().size(), 4);
-  EXPECT_EQ(second->New2->actions().size(), 4);
+  // The four templates, then a separator and «Ввести вручную…».
+  EXPECT_EQ(first->New2->actions().size(), 6);
+  EXPECT_EQ(second->New2->actions().size(), 6);
 
   first->New2->actions()[1]->trigger();
   QPointer<TMDIChild> open = first->ActiveChild();
@@ -249,8 +264,9 @@ TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
   dir.Write("values.dat", Cp1251("!0=Феху\n"));
   first->ReloadKnowledge();
   second->ReloadKnowledge();
-  EXPECT_EQ(Captions(first->New2), QStringList{QStringLiteral("Одна")});
-  EXPECT_EQ(Captions(second->New2), QStringList{QStringLiteral("Одна")});
+  EXPECT_EQ(Captions(first->New2), Afterwards(QStringLiteral("Одна")));
+  EXPECT_EQ(Captions(second->New2), Afterwards(QStringLiteral("Одна")));
+  EXPECT_EQ(Captions(first->ManualEntryMenu), QStringList{QStringLiteral("Одна")});
   EXPECT_NE(first->Knowledge(), before);
 
   ASSERT_TRUE(open);
@@ -267,7 +283,7 @@ TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
 
   dir.Write("values.dat", Cp1251("без знака\n"));  // a failed reload keeps what was there
   EXPECT_THROW(first->ReloadKnowledge(), TStartError);
-  EXPECT_EQ(Captions(first->New2), QStringList{QStringLiteral("Одна")});
+  EXPECT_EQ(Captions(first->New2), Afterwards(QStringLiteral("Одна")));
 }
 
 TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
@@ -353,6 +369,59 @@ TEST_F(MainFixture, CtrlNAndTheNewButtonsFaceDropDownTheTemplates) {
   EXPECT_EQ(shown, 2);
 }
 
+// Ctrl+Shift+N drops the templates down; the one chosen by keyboard opens the entry dialog, and
+// the runes laid there open as a spread window marked as entered by hand.
+TEST_F(MainFixture, RunesEnteredByHandOpenAsASpreadWindowMarkedSo) {
+  std::unique_ptr<TMainForm> form = Start();
+  RunEventLoop();  // the idle update enables the command
+  QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  RunEventLoop();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_EQ(popup, form->ManualEntryMenu);
+  EXPECT_EQ(Captions(form->ManualEntryMenu), Captions(form->New2).mid(0, 4));
+
+  std::vector<TRune> laid;
+  QString title;
+  WhenModal<TRuneEntryForm>([&](TRuneEntryForm* dialog) {
+    title = dialog->windowTitle();
+    QTest::sendKeyEvent(QTest::Click, dialog->Grid, Qt::Key_unknown, QStringLiteral("в"), Qt::NoModifier);
+    QTest::keyClick(dialog->Grid, Qt::Key_Space);  // Вуньо has moved on: nothing to turn here
+    QTest::keyClick(dialog->Grid, Qt::Key_Left);
+    QTest::keyClick(dialog->Grid, Qt::Key_Space);
+    dialog->RandomButton->click();
+    laid = dialog->Runes();
+    QTest::keyClick(dialog->Grid, Qt::Key_Return);
+  });
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Down);
+  QTest::keyClick(popup, Qt::Key_Return);
+  RunEventLoop();
+
+  EXPECT_EQ(title, QStringLiteral("Руны расклада — Двойная"));
+  TMDIChild* child = form->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->windowTitle(), QStringLiteral("Двойная (вручную)"));
+  ASSERT_EQ(child->desk.runes.size(), 2u);
+  ASSERT_EQ(laid.size(), 2u);
+  EXPECT_EQ(child->desk.runes[0].rune, 0);
+  EXPECT_FALSE(child->desk.runes[0].upright);
+  EXPECT_EQ(child->desk.runes[1].rune, laid[1].rune);
+  EXPECT_EQ(child->desk.runes[1].upright, laid[1].upright);
+  EXPECT_TRUE(child->desk.used[0]);
+}
+
+TEST_F(MainFixture, TheEntryUnderNewDropsTheTemplatesAndCancellingOpensNothing) {
+  std::unique_ptr<TMainForm> form = Start();
+  RunEventLoop();  // the idle update enables the command
+  form->ManualEntryItem->trigger();
+  RunEventLoop();
+  ASSERT_EQ(QApplication::activePopupWidget(), form->ManualEntryMenu);
+  form->ManualEntryMenu->close();
+  WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) { dialog->CancelButton->click(); });
+  form->ManualEntryMenu->actions()[0]->trigger();
+  EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
+}
+
 TEST_F(MainFixture, WindowMenuEndsWithTheOpenSpreadsTheActiveOneChecked) {
   std::unique_ptr<TMainForm> form = Start();
   form->New2->actions()[0]->trigger();
@@ -401,7 +470,7 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(shortcuts.size(), 5);  // Ctrl+N, Ctrl+O, Ctrl+S, F9 and Ctrl+J
+  EXPECT_EQ(shortcuts.size(), 6);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, F9 and Ctrl+J
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
