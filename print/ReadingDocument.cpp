@@ -47,7 +47,6 @@ constexpr double MaxPictureHeightMm = 115.0;
 constexpr double PicturePaddingMm = 5.0;
 constexpr double SmallPictureHeightMm = 13.0;
 
-const QColor GreenGround(0, 128, 0);
 const QColor LightGround(255, 255, 255);
 const QColor FrameInk(170, 170, 170);
 const QColor NumberInk(60, 60, 60);
@@ -86,7 +85,7 @@ class TPictureHandler : public QObject, public QTextObjectInterface {
   Q_INTERFACES(QTextObjectInterface)
 
 public:
-  TPictureHandler(const TReading& reading, const TDocumentStyle& style, QObject* parent)
+  TPictureHandler(const TPrintedReading& reading, const TDocumentStyle& style, QObject* parent)
       : QObject(parent), reading_(reading), style_(style) {
     // Loaded before any painting: a picture that cannot be loaded stops the build with its
     // message, not the painting half-way.
@@ -129,7 +128,7 @@ private:
     const double cellHeight = grid.height() / GridCount(tpl.rows);
 
     painter.setPen(style_.greenGround ? Qt::NoPen : QPen(FrameInk, MmToPixels(device, 0.25)));
-    painter.setBrush(style_.greenGround ? GreenGround : LightGround);
+    painter.setBrush(style_.greenGround ? SpreadGround() : LightGround);
     painter.drawRect(rect);
 
     painter.setClipRect(grid);
@@ -157,7 +156,7 @@ private:
     painter.drawText(disc, Qt::AlignCenter, QString::number(number));
   }
 
-  const TReading reading_;
+  const TPrintedReading reading_;
   const TDocumentStyle style_;
   std::map<int, QImage> pictures_;
 };
@@ -165,7 +164,7 @@ private:
 // Builds the document's content at the cursor, in the device's pixels.
 class TBuilder {
 public:
-  TBuilder(QTextDocument& doc, const TReading& reading, QPaintDevice& device, const QDateTime& now)
+  TBuilder(QTextDocument& doc, const TPrintedReading& reading, QPaintDevice& device, const QDateTime& now)
       : doc_(doc), reading_(reading), device_(device), formatScale_(FormatScale(device)),
         now_(now), cursor_(&doc) {}
 
@@ -352,7 +351,7 @@ private:
   }
 
   QTextDocument& doc_;
-  const TReading& reading_;
+  const TPrintedReading& reading_;
   QPaintDevice& device_;
   const double formatScale_;
   const QDateTime now_;
@@ -371,17 +370,17 @@ QString LongDateText(const QDateTime& when) {
       .toString(when, QStringLiteral("d MMMM yyyy г., HH:mm"));
 }
 
-QString ReadingTitle(const TReading& reading, const QDateTime& now) {
+QString ReadingTitle(const TPrintedReading& reading, const QDateTime& now) {
   return Text(reading.tpl.name) + QStringLiteral(" — ") +
          LongDateText(ReadingDate(reading.details, now));
 }
 
-QString ReadingPdfName(const TReading& reading, const QDateTime& now) {
+QString ReadingPdfName(const TPrintedReading& reading, const QDateTime& now) {
   const QString date = ReadingDate(reading.details, now).toString(QStringLiteral("yyyy-MM-dd"));
   return SafeFileName(Text(reading.tpl.name) + u' ' + date) + QStringLiteral(".pdf");
 }
 
-std::unique_ptr<QTextDocument> BuildReadingDocument(const TReading& reading,
+std::unique_ptr<QTextDocument> BuildReadingDocument(const TPrintedReading& reading,
                                                     const TDocumentStyle& style,
                                                     QPaintDevice& device, const QDateTime& now) {
   auto doc = std::make_unique<QTextDocument>();

@@ -95,7 +95,7 @@ struct Knowledge : ::testing::Test {
     return tpls.items.front();
   }
 
-  std::string Pdf(const TReading& reading, const std::string& name) const {
+  std::string Pdf(const TPrintedReading& reading, const std::string& name) const {
     const std::string file = dir.File(name);
     EXPECT_EQ(WritePdf(ReadingJob(reading, CastTime), QString::fromStdString(file)), QString());
 
@@ -278,10 +278,10 @@ TEST(ReadingDocument, ProposedFileNameAndTitle) {
   TRuneDeskTpl tpl;
   tpl.name = Cp1251("Крест: вопрос/ответ?");
   const TRuneDesk desk(tpl, [] { return 0; });
-  const TReading cast{desk, tpl, values, {CastTime, {}, {}, false}};
+  const TPrintedReading cast{desk, tpl, values, {CastTime, {}, {}, false}};
   EXPECT_EQ(ReadingPdfName(cast, {}), Utf("Крест- вопрос-ответ- 2026-12-22.pdf"));
   EXPECT_EQ(ReadingTitle(cast, {}), Utf("Крест: вопрос/ответ? — 22 декабря 2026 г., 05:50"));
-  const TReading undated{desk, tpl, values, {}};
+  const TPrintedReading undated{desk, tpl, values, {}};
   EXPECT_EQ(ReadingPdfName(undated, QDateTime(QDate(2027, 2, 1), QTime(0, 0))),
             Utf("Крест- вопрос-ответ- 2027-02-01.pdf"));
 }
