@@ -165,6 +165,8 @@ void TMainForm::CreateActions() {
   const int ctrlO = QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined();
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
+  const int ctrlP = QKeyCombination(Qt::ControlModifier, Qt::Key_P).toCombined();
+  const int ctrlShiftE = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_E).toCombined();
   using M = TMainForm;
   using P = TMenuPlace;
   const TActionRow rows[] = {
@@ -178,6 +180,13 @@ void TMainForm::CreateActions() {
        &M::FileSave1Execute, &M::ActiveChildUpdate},
       {&M::FileSaveAsItem, "Save &As...", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::FilePrint1, "Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
+       &M::FilePrint1Execute, &M::ActiveChildUpdate},
+      {&M::FilePreview1, "Предварительный просмотр…", "Показать страницы перед печатью", 0,
+       NoImage, P::Runes, &M::FilePreview1Execute, &M::ActiveChildUpdate},
+      {&M::FileExportPdf1, "Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
+       ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::ActiveChildUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
@@ -383,6 +392,12 @@ void TMainForm::FileOpen1Execute() {
 void TMainForm::FileClose1Execute() { ActiveChild()->close(); }
 
 void TMainForm::FileSave1Execute() { ActiveChild()->SaveInterpretation(); }
+
+void TMainForm::FilePrint1Execute() { ActiveChild()->PrintReading(); }
+
+void TMainForm::FilePreview1Execute() { ActiveChild()->PreviewReading(); }
+
+void TMainForm::FileExportPdf1Execute() { ActiveChild()->ExportReadingPdf(); }
 
 void TMainForm::FileExit1Execute() { close(); }
 

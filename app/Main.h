@@ -73,6 +73,9 @@ public:
   QAction* FileClose1 = nullptr;
   QAction* FileSave1 = nullptr;
   QAction* FileSaveAsItem = nullptr;
+  QAction* FilePrint1 = nullptr;
+  QAction* FilePreview1 = nullptr;
+  QAction* FileExportPdf1 = nullptr;
   QAction* FileExit1 = nullptr;
   QAction* WindowCascade1 = nullptr;
   QAction* WindowTileHorizontal1 = nullptr;
@@ -111,6 +114,9 @@ private:
   void FileOpen1Execute();
   void FileClose1Execute();
   void FileSave1Execute();
+  void FilePrint1Execute();
+  void FilePreview1Execute();
+  void FileExportPdf1Execute();
   void FileExit1Execute();
   void WindowCascade1Execute();
   void WindowTileHorizontal1Execute();

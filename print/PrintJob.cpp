@@ -29,6 +29,7 @@
 #include "files/SafeSave.h"
 #include "platform/Application.h"
 #include "print/PagedDocument.h"
+#include "print/PrintFonts.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QStr
   std::shared_ptr<QTextDocument> copy(doc.clone());
   job.build = [copy](QPaintDevice& device, const TDocumentStyle&) {
     std::unique_ptr<QTextDocument> pages(copy->clone());
+    // Text without a font of its own takes the printed documents' font, not the window's.
+    pages->setDefaultFont(PrintTextFont());
     SetUpPages(*pages, device);
     return pages;
   };

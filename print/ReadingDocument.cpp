@@ -193,7 +193,7 @@ private:
 
   QTextCharFormat Body() const {
     QTextCharFormat format;
-    format.setFont(Font(PrintSerifFamily(), 10.5));
+    format.setFont(PrintTextFont());
     format.setForeground(Qt::black);
     return format;
   }
@@ -385,7 +385,7 @@ std::unique_ptr<QTextDocument> BuildReadingDocument(const TPrintedReading& readi
                                                     QPaintDevice& device, const QDateTime& now) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setUndoRedoEnabled(false);
-  doc->setDefaultFont(Font(PrintSerifFamily(), 10.5));
+  doc->setDefaultFont(PrintTextFont());
   SetUpPages(*doc, device);
   auto* handler = new TPictureHandler(reading, style, doc.get());
   doc->documentLayout()->registerHandler(SpreadObject, handler);

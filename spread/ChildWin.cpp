@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
+#include "print/PrintJob.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
@@ -91,6 +93,7 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   CreateRuneLabels();
   LayoutPaintBox();
   setWindowTitle(title);
+  Details.cast = QDateTime::currentDateTime();
 }
 
 QFileDialog* TMDIChild::SaveDlg() {
@@ -152,6 +155,12 @@ void TMDIChild::SaveInterpretation() {
   lastFile_ = chosen.front();
   SaveReport(desk, ToPath(lastFile_), tpl, Values());
 }
+
+void TMDIChild::PrintReading() { PrintWithDialog(this, ReadingJob(Reading())); }
+
+void TMDIChild::PreviewReading() { PreviewWithDialog(this, ReadingJob(Reading())); }
+
+void TMDIChild::ExportReadingPdf() { ExportPdfWithDialog(this, ReadingJob(Reading())); }
 
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
 

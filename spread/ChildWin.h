@@ -10,6 +10,7 @@
 #include "knowledge/Knowledge.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
+#include "print/ReadingDocument.h"
 #include "spread/RuneDesk.h"
 
 class QFileDialog;
@@ -61,6 +62,13 @@ public:
   // The rune values the window names its runes with (those it was built with).
   const TRuneValues& Values() const { return knowledge_->values; }
 
+  // The reading as printed: the spread, its template, the rune texts and the details.
+  TPrintedReading Reading() const { return {desk, tpl, Values(), Details}; }
+  // Prints, previews or exports the reading as PDF, with their dialogs.
+  void PrintReading();
+  void PreviewReading();
+  void ExportReadingPdf();
+
   // The window's own save dialog, made when first asked for: a file dialog is costly to build
   // and most spreads are never saved.
   QFileDialog* SaveDlg();
@@ -68,6 +76,9 @@ public:
   QWidget* PaintBox = nullptr;
   const TRuneDesk desk;
   const TRuneDeskTpl tpl;
+  // What the printed reading tells besides its runes: the time of the cast, which is the
+  // window's making; a reading reopened from the journal brings its question, notes and source.
+  TReadingDetails Details;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

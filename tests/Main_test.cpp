@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -272,7 +273,8 @@ TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
 TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> needActive = {form->FileClose1, form->FileSave1, form->FileSaveAsItem,
-                                      form->Interpret1};
+                                      form->Interpret1, form->FilePrint1, form->FilePreview1,
+                                      form->FileExportPdf1};
   const QList<QAction*> needAny = {form->WindowCascade1, form->WindowTileHorizontal1,
                                    form->WindowTileItem2, form->WindowMinimizeAll1,
                                    form->WindowArrangeAll1};
@@ -375,6 +377,9 @@ TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
       {form->FileOpen1, "Открыть", QKeySequence(Qt::CTRL | Qt::Key_O)},
       {form->FileClose1, "Закрыть", {}},
       {form->FileSave1, "Сохранить", QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {form->FilePrint1, "Печать…", QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {form->FilePreview1, "Предварительный просмотр…", {}},
+      {form->FileExportPdf1, "Экспорт в PDF…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
       {form->FileExit1, "Выход", {}},
       {form->Interpret1, "Интерпретация", QKeySequence(Qt::Key_F9)},
       {form->HelpContents1, "Справка", {}},
@@ -389,6 +394,41 @@ TEST_F(MainFixture, ActionsCarryTheirCaptionsAndShortcuts) {
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
   EXPECT_FALSE(form->FileClose1->isIconVisibleInMenu());
+}
+
+TEST_F(MainFixture, RunesMenuHoldsThePrintCommandsBeforeExit) {
+  std::unique_ptr<TMainForm> form = Start();
+  EXPECT_EQ(Captions(form->File1).join(u','),
+            QStringLiteral("Новый,Открыть,Закрыть,Сохранить,Save &As...,|,Печать…,"
+                           "Предварительный просмотр…,Экспорт в PDF…,|,Выход"));
+}
+
+// Ctrl+Shift+E exports the active spread: the save dialog belongs to its window and the PDF
+// written holds its rune; Ctrl+P opens the print dialog over it.
+TEST_F(MainFixture, ShortcutsPrintAndExportTheActiveSpread) {
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  const QString file = QString::fromStdString(dir.File("spread.pdf"));
+  bool fromChild = false;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    fromChild = dialog->parent() == form->ActiveChild();
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+  });
+  QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(fromChild);
+  EXPECT_TRUE(ReadBytes(file.toStdString()).starts_with("%PDF-"));
+
+  form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
+  for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
+  bool printDialog = false;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    printDialog = true;
+    dialog->reject();
+  });
+  QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(printDialog);
 }
 
 TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {
