@@ -36,6 +36,7 @@ add_library(velanta_forms STATIC
   app/about.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
+  print/JournalPrint.cpp
   print/PagedDocument.cpp
   print/PrintFonts.cpp
   print/PrintJob.cpp
@@ -50,7 +51,8 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help Qt6::PrintSupport velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal Qt6::PrintSupport
+                      velanta_options)
 
 # The rune pictures, tool-bar images and icon (:/runes/01.bmp with :/runes/01@2x.png and @3x,
 # :/buttons/05.png with @2x and @3x, :/icons/48x48/velanta.png),
