@@ -46,6 +46,7 @@ constexpr double MaxCellWidthMm = 28.0;
 constexpr double MaxPictureHeightMm = 115.0;
 constexpr double PicturePaddingMm = 5.0;
 constexpr double SmallPictureHeightMm = 13.0;
+constexpr double MaxNumberMm = 5.5;  // the disc of a cell's number, at most
 
 const QColor LightGround(255, 255, 255);
 const QColor FrameInk(170, 170, 170);
@@ -136,14 +137,14 @@ private:
       const QRectF cell(grid.left() + tpl.positions[i].col * cellWidth,
                         grid.top() + tpl.positions[i].row * cellHeight, cellWidth, cellHeight);
       DrawPicture(painter, cell, reading_.desk.runes[i]);
-      DrawNumber(painter, cell, static_cast<int>(i) + 1);
+      DrawNumber(painter, cell, static_cast<int>(i) + 1, MmToPixels(device, MaxNumberMm));
     }
   }
 
   // The position's number in a small disc at the cell's top-left corner, where the tile is
   // rounded off.
-  void DrawNumber(QPainter& painter, const QRectF& cell, int number) const {
-    const double diameter = cell.width() * 0.3;
+  void DrawNumber(QPainter& painter, const QRectF& cell, int number, double largest) const {
+    const double diameter = std::min(cell.width() * 0.28, largest);
     const QRectF disc(cell.left(), cell.top(), diameter, diameter);
     painter.setPen(QPen(style_.greenGround ? Qt::white : NumberInk, diameter * 0.06));
     painter.setBrush(Qt::white);
