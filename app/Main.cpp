@@ -219,8 +219,10 @@ void TMainForm::AddAction(const TActionRow& row) {
     this->*row.submenu = submenu;
     action = submenu->menuAction();
   } else {
-    action = new QAction(Text(row.caption), this);
-    action->setSeparator(std::string_view(row.caption) == "-");
+    // A separator carries no text: some styles would show it beside the line.
+    const bool separator = std::string_view(row.caption) == "-";
+    action = new QAction(separator ? QString() : Text(row.caption), this);
+    action->setSeparator(separator);
   }
   if (row.action) this->*row.action = action;
   if (row.menu == TMenuPlace::Window) windowCommands_.push_back(action);

@@ -21,6 +21,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QToolBar>
@@ -149,6 +150,9 @@ void PrintWithDialog(QWidget* parent, const TPrintJob& job) {
   SetUpPrinter(printer, job);
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(QStringLiteral("Печать"));
+  // The pages on the default paper, so that a range can be chosen; built again for the paper
+  // chosen.
+  dialog.setMinMax(1, std::max(1, job.build(printer, {})->pageCount()));
   QCheckBox* green = nullptr;
   if (job.hasSpreadPicture) {
     auto* options = new QWidget;
@@ -178,6 +182,11 @@ TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJo
     RunGuarded([&] { PrintOn(*target, job_, style_); });
   });
   if (job_.hasSpreadPicture) AddGroundSwitch();
+  // Large enough for a page and the whole tool bar, within the screen.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size();
+    resize(std::min(960, room.width() * 9 / 10), std::min(1000, room.height() * 9 / 10));
+  }
 }
 
 TPreviewDialog::~TPreviewDialog() = default;
