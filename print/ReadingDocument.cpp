@@ -8,13 +8,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QObject>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <QTextBlock>
