@@ -38,6 +38,7 @@ add_library(velanta_forms STATIC
   app/about.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
+  print/JournalPrint.cpp
   print/PagedDocument.cpp
   print/PrintFonts.cpp
   print/PrintJob.cpp

@@ -194,6 +194,8 @@ void TMainForm::CreateActions() {
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
   const int ctrlJ = QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined();
+  const int ctrlP = QKeyCombination(Qt::ControlModifier, Qt::Key_P).toCombined();
+  const int ctrlShiftE = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_E).toCombined();
   using M = TMainForm;
   using P = TMenuPlace;
   const TActionRow rows[] = {
@@ -217,6 +219,13 @@ void TMainForm::CreateActions() {
        &M::Always},
       {&M::JournalRecord1, "Вести журнал", "Записывать каждый расклад в журнал", 0, NoImage, P::Runes,
        &M::JournalRecord1Execute, &M::Always, Checkable},
+      {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::FilePrint1, "Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
+       &M::FilePrint1Execute, &M::ActiveChildUpdate},
+      {&M::FilePreview1, "Предварительный просмотр…", "Показать страницы перед печатью", 0,
+       NoImage, P::Runes, &M::FilePreview1Execute, &M::ActiveChildUpdate},
+      {&M::FileExportPdf1, "Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
+       ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::ActiveChildUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
@@ -487,6 +496,12 @@ void TMainForm::FileOpen1Execute() {
 void TMainForm::FileClose1Execute() { MdiArea->currentSubWindow()->close(); }
 
 void TMainForm::FileSave1Execute() { ActiveChild()->SaveInterpretation(); }
+
+void TMainForm::FilePrint1Execute() { ActiveChild()->PrintReading(); }
+
+void TMainForm::FilePreview1Execute() { ActiveChild()->PreviewReading(); }
+
+void TMainForm::FileExportPdf1Execute() { ActiveChild()->ExportReadingPdf(); }
 
 void TMainForm::FileExit1Execute() { close(); }
 

@@ -89,6 +89,9 @@ public:
   QAction* FileClose1 = nullptr;             // «Закрыть»: the active spread window
   QAction* FileSave1 = nullptr;              // «Сохранить»: the active spread's report
   QAction* FileSaveAsItem = nullptr;         // «Save &As...», as «Сохранить»
+  QAction* FilePrint1 = nullptr;             // «Печать…» (Ctrl+P) of the active reading
+  QAction* FilePreview1 = nullptr;           // «Предварительный просмотр…»
+  QAction* FileExportPdf1 = nullptr;         // «Экспорт в PDF…» (Ctrl+Shift+E)
   QAction* FileExit1 = nullptr;              // «Выход»
   QAction* WindowCascade1 = nullptr;         // «Окна каскадом»
   QAction* WindowTileHorizontal1 = nullptr;  // «Окна рядом»: one above the other
@@ -135,6 +138,9 @@ private:
   void FileOpen1Execute();
   void FileClose1Execute();
   void FileSave1Execute();
+  void FilePrint1Execute();
+  void FilePreview1Execute();
+  void FileExportPdf1Execute();
   void FileExit1Execute();
   void WindowCascade1Execute();
   void WindowTileHorizontal1Execute();

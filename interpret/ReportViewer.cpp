@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QVBoxLayout>
 
 #include "files/FileReader.h"
+#include "platform/Application.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -45,7 +47,7 @@ QString ReadReportFile(const QString& fileName, std::string& rtf) {
 }
 
 TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), fileName_(fileName) {
   setWindowTitle(QFileInfo(fileName).fileName());
   resize(640, 480);
   setSizeGripEnabled(true);
@@ -58,6 +60,15 @@ TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QW
   Edit->LoadRtf(rtf);
 
   auto* buttons = new QDialogButtonBox(this);
+  PrintBtn = buttons->addButton(QStringLiteral("Печать…"), QDialogButtonBox::ActionRole);
+  PrintBtn->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_P));
+  PreviewBtn = buttons->addButton(QStringLiteral("Просмотр…"), QDialogButtonBox::ActionRole);
+  PdfBtn = buttons->addButton(QStringLiteral("Экспорт в PDF…"), QDialogButtonBox::ActionRole);
+  PdfBtn->setShortcut(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_E));
+  for (QPushButton* button : {PrintBtn, PreviewBtn, PdfBtn}) button->setAutoDefault(false);
+  connect(PrintBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintWithDialog(this, Job()); }); });
+  connect(PreviewBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { PreviewWithDialog(this, Job()); }); });
+  connect(PdfBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { ExportPdfWithDialog(this, Job()); }); });
   CloseBtn = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
   CloseBtn->setDefault(true);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -65,6 +76,11 @@ TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QW
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Edit);
   layout->addWidget(buttons);
+}
+
+TPrintJob TReportViewer::Job() const {
+  const QFileInfo file(fileName_);
+  return DocumentJob(*Edit->document(), file.completeBaseName(), file.completeBaseName() + QStringLiteral(".pdf"));
 }
 
 bool OpenReport(const QString& fileName, QWidget* parent) {

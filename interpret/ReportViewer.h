@@ -5,9 +5,11 @@
 #include <string>
 
 #include <QDialog>
+#include <QString>
+
+#include "print/PrintJob.h"
 
 class QPushButton;
-class QString;
 class RichEdit;
 
 // The largest file the open command reads: the program's own reports are a few hundred
@@ -28,7 +30,16 @@ public:
   TReportViewer(const QString& fileName, const std::string& rtf, QWidget* parent = nullptr);
 
   RichEdit* Edit = nullptr;
+  QPushButton* PrintBtn = nullptr;    // the document printed (Ctrl+P)
+  QPushButton* PreviewBtn = nullptr;  // its pages previewed
+  QPushButton* PdfBtn = nullptr;      // exported as PDF (Ctrl+Shift+E)
   QPushButton* CloseBtn = nullptr;
+
+  // The document as a print job: titled with the file's name, its PDF named after the file.
+  TPrintJob Job() const;
+
+private:
+  QString fileName_;
 };
 
 // Shows the report `fileName` in a modal viewer; a file that cannot be shown gets a warning

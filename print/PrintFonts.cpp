@@ -47,3 +47,9 @@ QString PrintSansFamily() {
       QFont::SansSerif);
   return family;
 }
+
+QFont PrintTextFont() {
+  QFont font(PrintSerifFamily());
+  font.setPointSizeF(10.5);
+  return font;
+}

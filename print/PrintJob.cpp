@@ -1,9 +1,13 @@
 #include "print/PrintJob.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string_view>
 #include <stdexcept>
 
 #include <QAction>
+#include <QBuffer>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -17,22 +21,20 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "files/SafeSave.h"
 #include "platform/Application.h"
 #include "print/PagedDocument.h"
+#include "print/PrintFonts.h"
 
 namespace {
 
 const char* const Creator = "Веланта";
-
-QString Quoted(const QString& path) {
-  return QStringLiteral("«") + QDir::toNativeSeparators(path) + QStringLiteral("»");
-}
 
 void Paint(QPagedPaintDevice& device, const QTextDocument& doc, int first, int last) {
   QPainter painter;
@@ -41,43 +43,6 @@ void Paint(QPagedPaintDevice& device, const QTextDocument& doc, int first, int l
   }
   PaintPages(doc, device, painter, first, last);
   painter.end();
-}
-
-// Why a PDF cannot be written to `fileName`, found before anything is written; empty when
-// nothing speaks against it. The read-only mark of an existing file is honoured also where the
-// system would let the program (run by an administrator) replace it.
-QString ProblemBeforeWriting(const QFileInfo& target) {
-  const QFileInfo folder(target.absolutePath());
-  if (!folder.exists()) return QStringLiteral("папка %1 не существует").arg(Quoted(folder.filePath()));
-  if (!folder.isDir()) return QStringLiteral("%1 — не папка").arg(Quoted(folder.filePath()));
-  if (!target.exists()) return {};
-  if (target.isDir()) return QStringLiteral("под этим именем уже есть папка");
-  if (!(target.permissions() & QFileDevice::WriteOwner)) {
-    return QStringLiteral("файл помечен «только для чтения»");
-  }
-  return {};
-}
-
-// Why the temporary file or the renaming failed, in the user's words.
-QString ProblemWhileWriting(const QFileInfo& target, const QSaveFile& file) {
-  const QFileInfo folder(target.absolutePath());
-  if (!folder.isWritable()) {
-    return QStringLiteral("нет права записи в папку %1").arg(Quoted(folder.filePath()));
-  }
-  switch (file.error()) {
-    case QFileDevice::ResourceError: return QStringLiteral("на диске не хватило места");
-    case QFileDevice::PermissionsError: return QStringLiteral("нет права записи");
-    case QFileDevice::RenameError:
-      return QStringLiteral("не удалось заменить прежний файл новым (%1)").arg(file.errorString());
-    default: return file.errorString();
-  }
-}
-
-QString Failure(const QFileInfo& target, const QString& why) {
-  QString message =
-      QStringLiteral("Не удалось сохранить PDF %1: %2.").arg(Quoted(target.filePath()), why);
-  if (target.exists() && target.isFile()) message += QStringLiteral(" Прежний файл не изменён.");
-  return message;
 }
 
 // The folder the save dialog opens in: the user's documents folder, or the home folder where
@@ -89,7 +54,7 @@ QString DocumentsFolder() {
 
 }  // namespace
 
-TPrintJob ReadingJob(const TReading& reading, const QDateTime& now) {
+TPrintJob ReadingJob(const TPrintedReading& reading, const QDateTime& now) {
   TPrintJob job;
   job.title = ReadingTitle(reading, now);
   job.pdfName = ReadingPdfName(reading, now);
@@ -107,6 +72,8 @@ TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QStr
   std::shared_ptr<QTextDocument> copy(doc.clone());
   job.build = [copy](QPaintDevice& device, const TDocumentStyle&) {
     std::unique_ptr<QTextDocument> pages(copy->clone());
+    // Text without a font of its own takes the printed documents' font, not the window's.
+    pages->setDefaultFont(PrintTextFont());
     SetUpPages(*pages, device);
     return pages;
   };
@@ -137,31 +104,45 @@ void PrintOn(QPrinter& printer, const TPrintJob& job, const TDocumentStyle& styl
   Paint(printer, *doc, range ? printer.fromPage() : 1, range ? printer.toPage() : doc->pageCount());
 }
 
-QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style) {
-  const QFileInfo target(fileName);
-  if (const QString problem = ProblemBeforeWriting(target); !problem.isEmpty()) {
-    return Failure(target, problem);
-  }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return Failure(target, ProblemWhileWriting(target, file));
+QByteArray RenderPdf(const TPrintJob& job, const TDocumentStyle& style) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(DefaultPageSize());
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setTitle(job.title);
     writer.setCreator(QString::fromUtf8(Creator));
-    try {
-      const std::unique_ptr<QTextDocument> doc = job.build(writer, style);
-      Paint(writer, *doc, 1, doc->pageCount());
-    } catch (const std::exception& error) {
-      file.cancelWriting();
-      return Failure(target, QString::fromUtf8(error.what()));
-    }
+    const std::unique_ptr<QTextDocument> doc = job.build(writer, style);
+    Paint(writer, *doc, 1, doc->pageCount());
   }
-  if (file.error() != QFileDevice::NoError || !file.commit()) {
-    return Failure(target, ProblemWhileWriting(target, file));
+  return bytes;
+}
+
+QString SavePdf(const QByteArray& pdf, const QString& fileName) {
+  const std::filesystem::path target(fileName.toStdU16String());
+  std::error_code ignored;
+  const bool existed = std::filesystem::is_regular_file(target, ignored);
+  try {
+    SaveFileSafely(target, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())),
+                   "документ PDF");
+  } catch (const std::runtime_error& error) {
+    QString message = WithFullStop(QString::fromUtf8(error.what()));
+    if (existed) message += QStringLiteral(" Прежний файл не изменён.");
+    return message;
   }
   return {};
+}
+
+QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style) {
+  QByteArray pdf;
+  try {
+    pdf = RenderPdf(job, style);
+  } catch (const std::runtime_error& error) {
+    return WithFullStop(QString::fromUtf8(error.what()));
+  }
+  return SavePdf(pdf, fileName);
 }
 
 void PrintWithDialog(QWidget* parent, const TPrintJob& job) {
@@ -169,6 +150,9 @@ void PrintWithDialog(QWidget* parent, const TPrintJob& job) {
   SetUpPrinter(printer, job);
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(QStringLiteral("Печать"));
+  // The pages on the default paper, so that a range can be chosen; built again for the paper
+  // chosen.
+  dialog.setMinMax(1, std::max(1, job.build(printer, {})->pageCount()));
   QCheckBox* green = nullptr;
   if (job.hasSpreadPicture) {
     auto* options = new QWidget;
@@ -198,6 +182,11 @@ TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJo
     RunGuarded([&] { PrintOn(*target, job_, style_); });
   });
   if (job_.hasSpreadPicture) AddGroundSwitch();
+  // Large enough for a page and the whole tool bar, within the screen.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QSize room = screen->availableGeometry().size();
+    resize(std::min(960, room.width() * 9 / 10), std::min(1000, room.height() * 9 / 10));
+  }
 }
 
 TPreviewDialog::~TPreviewDialog() = default;

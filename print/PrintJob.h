@@ -1,5 +1,5 @@
 // Printing, previewing and exporting a document as PDF: the system's print dialog, the preview
-// window, and the PDF written through a temporary file that replaces the old one only whole.
+// window, and the PDF saved as every file the user keeps is, whole or not at all.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 
 #include "print/ReadingDocument.h"
 
+class QByteArray;
 class QPagedPaintDevice;
 class QPaintDevice;
 class QPrinter;
@@ -29,7 +30,7 @@ struct TPrintJob {
 
 // The job of a reading; its date is `now` when the reading has none. The reading's spread,
 // template and texts must outlive the job.
-TPrintJob ReadingJob(const TReading& reading, const QDateTime& now = QDateTime::currentDateTime());
+TPrintJob ReadingJob(const TPrintedReading& reading, const QDateTime& now = QDateTime::currentDateTime());
 
 // The job of a document shown elsewhere (a saved report), copied as it is now.
 TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QString& pdfName);
@@ -45,9 +46,13 @@ void SetUpPrinter(QPrinter& printer, const TPrintJob& job);
 // std::runtime_error when the document cannot be built or printing cannot start.
 void PrintOn(QPrinter& printer, const TPrintJob& job, const TDocumentStyle& style);
 
-// Writes the job as a PDF to `fileName`: into a temporary file beside it, renamed over the old
-// file only when all is written. Returns the empty text, or the message for the user (Russian)
-// that says why nothing was written; the old file is then as it was.
+// The job as a PDF document. Throws std::runtime_error when the document cannot be built.
+QByteArray RenderPdf(const TPrintJob& job, const TDocumentStyle& style = {});
+// Saves `pdf` as `fileName`, through a temporary file beside it that replaces the old file only
+// when it is whole (a read-only file is refused). Returns the empty text, or the message for
+// the user (Russian) that says why nothing was saved; the old file is then as it was.
+QString SavePdf(const QByteArray& pdf, const QString& fileName);
+// Both: the job's PDF saved as `fileName`.
 QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style = {});
 
 // The system's print dialog, then printing.

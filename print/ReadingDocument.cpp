@@ -8,13 +8,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QObject>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <QTextBlock>
@@ -46,8 +44,8 @@ constexpr double MaxCellWidthMm = 28.0;
 constexpr double MaxPictureHeightMm = 115.0;
 constexpr double PicturePaddingMm = 5.0;
 constexpr double SmallPictureHeightMm = 13.0;
+constexpr double MaxNumberMm = 5.5;  // the disc of a cell's number, at most
 
-const QColor GreenGround(0, 128, 0);
 const QColor LightGround(255, 255, 255);
 const QColor FrameInk(170, 170, 170);
 const QColor NumberInk(60, 60, 60);
@@ -86,7 +84,7 @@ class TPictureHandler : public QObject, public QTextObjectInterface {
   Q_INTERFACES(QTextObjectInterface)
 
 public:
-  TPictureHandler(const TReading& reading, const TDocumentStyle& style, QObject* parent)
+  TPictureHandler(const TPrintedReading& reading, const TDocumentStyle& style, QObject* parent)
       : QObject(parent), reading_(reading), style_(style) {
     // Loaded before any painting: a picture that cannot be loaded stops the build with its
     // message, not the painting half-way.
@@ -129,7 +127,7 @@ private:
     const double cellHeight = grid.height() / GridCount(tpl.rows);
 
     painter.setPen(style_.greenGround ? Qt::NoPen : QPen(FrameInk, MmToPixels(device, 0.25)));
-    painter.setBrush(style_.greenGround ? GreenGround : LightGround);
+    painter.setBrush(style_.greenGround ? SpreadGround() : LightGround);
     painter.drawRect(rect);
 
     painter.setClipRect(grid);
@@ -137,14 +135,14 @@ private:
       const QRectF cell(grid.left() + tpl.positions[i].col * cellWidth,
                         grid.top() + tpl.positions[i].row * cellHeight, cellWidth, cellHeight);
       DrawPicture(painter, cell, reading_.desk.runes[i]);
-      DrawNumber(painter, cell, static_cast<int>(i) + 1);
+      DrawNumber(painter, cell, static_cast<int>(i) + 1, MmToPixels(device, MaxNumberMm));
     }
   }
 
   // The position's number in a small disc at the cell's top-left corner, where the tile is
   // rounded off.
-  void DrawNumber(QPainter& painter, const QRectF& cell, int number) const {
-    const double diameter = cell.width() * 0.3;
+  void DrawNumber(QPainter& painter, const QRectF& cell, int number, double largest) const {
+    const double diameter = std::min(cell.width() * 0.28, largest);
     const QRectF disc(cell.left(), cell.top(), diameter, diameter);
     painter.setPen(QPen(style_.greenGround ? Qt::white : NumberInk, diameter * 0.06));
     painter.setBrush(Qt::white);
@@ -157,7 +155,7 @@ private:
     painter.drawText(disc, Qt::AlignCenter, QString::number(number));
   }
 
-  const TReading reading_;
+  const TPrintedReading reading_;
   const TDocumentStyle style_;
   std::map<int, QImage> pictures_;
 };
@@ -165,7 +163,7 @@ private:
 // Builds the document's content at the cursor, in the device's pixels.
 class TBuilder {
 public:
-  TBuilder(QTextDocument& doc, const TReading& reading, QPaintDevice& device, const QDateTime& now)
+  TBuilder(QTextDocument& doc, const TPrintedReading& reading, QPaintDevice& device, const QDateTime& now)
       : doc_(doc), reading_(reading), device_(device), formatScale_(FormatScale(device)),
         now_(now), cursor_(&doc) {}
 
@@ -194,7 +192,7 @@ private:
 
   QTextCharFormat Body() const {
     QTextCharFormat format;
-    format.setFont(Font(PrintSerifFamily(), 10.5));
+    format.setFont(PrintTextFont());
     format.setForeground(Qt::black);
     return format;
   }
@@ -352,7 +350,7 @@ private:
   }
 
   QTextDocument& doc_;
-  const TReading& reading_;
+  const TPrintedReading& reading_;
   QPaintDevice& device_;
   const double formatScale_;
   const QDateTime now_;
@@ -371,22 +369,22 @@ QString LongDateText(const QDateTime& when) {
       .toString(when, QStringLiteral("d MMMM yyyy г., HH:mm"));
 }
 
-QString ReadingTitle(const TReading& reading, const QDateTime& now) {
+QString ReadingTitle(const TPrintedReading& reading, const QDateTime& now) {
   return Text(reading.tpl.name) + QStringLiteral(" — ") +
          LongDateText(ReadingDate(reading.details, now));
 }
 
-QString ReadingPdfName(const TReading& reading, const QDateTime& now) {
+QString ReadingPdfName(const TPrintedReading& reading, const QDateTime& now) {
   const QString date = ReadingDate(reading.details, now).toString(QStringLiteral("yyyy-MM-dd"));
   return SafeFileName(Text(reading.tpl.name) + u' ' + date) + QStringLiteral(".pdf");
 }
 
-std::unique_ptr<QTextDocument> BuildReadingDocument(const TReading& reading,
+std::unique_ptr<QTextDocument> BuildReadingDocument(const TPrintedReading& reading,
                                                     const TDocumentStyle& style,
                                                     QPaintDevice& device, const QDateTime& now) {
   auto doc = std::make_unique<QTextDocument>();
   doc->setUndoRedoEnabled(false);
-  doc->setDefaultFont(Font(PrintSerifFamily(), 10.5));
+  doc->setDefaultFont(PrintTextFont());
   SetUpPages(*doc, device);
   auto* handler = new TPictureHandler(reading, style, doc.get());
   doc->documentLayout()->registerHandler(SpreadObject, handler);

@@ -25,7 +25,7 @@ struct TReadingDetails {
 
 // One reading: the spread, the template it was cast from, the rune texts and the details.
 // The referenced objects must outlive every document built from it.
-struct TReading {
+struct TPrintedReading {
   const TRuneDesk& desk;
   const TRuneDeskTpl& tpl;
   const TRuneValues& values;
@@ -42,14 +42,14 @@ QDateTime ReadingDate(const TReadingDetails& details, const QDateTime& now);
 // "22 декабря 2026 г., 05:50".
 QString LongDateText(const QDateTime& when);
 // The document's title: "<spread> — <date>".
-QString ReadingTitle(const TReading& reading, const QDateTime& now);
+QString ReadingTitle(const TPrintedReading& reading, const QDateTime& now);
 // The file name proposed for the PDF: "<spread> <yyyy-MM-dd>.pdf", without the characters
 // that file systems refuse.
-QString ReadingPdfName(const TReading& reading, const QDateTime& now);
+QString ReadingPdfName(const TPrintedReading& reading, const QDateTime& now);
 
 // Builds the document of `reading`, laid out for `device` (its resolution sets the units;
 // pages are the device's paper) and paginated. `now` stands for the date when the reading has
 // none.
-std::unique_ptr<QTextDocument> BuildReadingDocument(const TReading& reading,
+std::unique_ptr<QTextDocument> BuildReadingDocument(const TPrintedReading& reading,
                                                     const TDocumentStyle& style,
                                                     QPaintDevice& device, const QDateTime& now);

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/LineLimit.h"
+#include "print/PrintJob.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
@@ -133,6 +135,7 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   CreateRuneLabels();
   LayoutPaintBox();
   setWindowTitle(title);
+  Details.cast = QDateTime::currentDateTime();
 }
 
 TMDIChild::~TMDIChild() { FlushQuestion(); }
@@ -214,6 +217,12 @@ void TMDIChild::SaveInterpretation() {
   lastFile_ = chosen.front();
   SaveReport(desk, ToPath(lastFile_), tpl, Values());
 }
+
+void TMDIChild::PrintReading() { PrintWithDialog(this, ReadingJob(Reading())); }
+
+void TMDIChild::PreviewReading() { PreviewWithDialog(this, ReadingJob(Reading())); }
+
+void TMDIChild::ExportReadingPdf() { ExportPdfWithDialog(this, ReadingJob(Reading())); }
 
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
 

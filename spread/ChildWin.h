@@ -11,6 +11,7 @@
 #include "knowledge/Knowledge.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
+#include "print/ReadingDocument.h"
 #include "spread/RuneDesk.h"
 #include "spread/RunePictures.h"
 
@@ -82,6 +83,12 @@ public:
 
   // Draws the runes from `pictures` in place of the program's resources.
   void UsePictures(TPictureSource pictures);
+  // The reading as printed: the spread, its template, the rune texts and the details.
+  TPrintedReading Reading() const { return {desk, tpl, Values(), Details}; }
+  // Prints, previews or exports the reading as PDF, with their dialogs.
+  void PrintReading();
+  void PreviewReading();
+  void ExportReadingPdf();
 
   // The window's own save dialog, made when first asked for: a file dialog is costly to build
   // and most spreads are never saved.
@@ -90,6 +97,9 @@ public:
   QWidget* PaintBox = nullptr;  // the grid the runes are drawn on
   const TRuneDesk desk;         // the spread, owned by the window
   const TRuneDeskTpl tpl;       // the window's own copy of its template
+  // What the printed reading tells besides its runes: the time of the cast, which is the
+  // window's making; a reading reopened from the journal brings its question, notes and source.
+  TReadingDetails Details;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -289,7 +290,8 @@ TEST_F(MainFixture, TwoMainWindowsAndAReloadListEachSpreadOnce) {
 TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> needActive = {form->FileClose1, form->FileSave1, form->FileSaveAsItem,
-                                      form->Interpret1};
+                                      form->Interpret1, form->FilePrint1, form->FilePreview1,
+                                      form->FileExportPdf1};
   const QList<QAction*> needAny = {form->WindowCascade1, form->WindowTileHorizontal1,
                                    form->WindowTileItem2, form->WindowMinimizeAll1,
                                    form->WindowArrangeAll1};
@@ -470,11 +472,50 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(shortcuts.size(), 6);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, F9 and Ctrl+J
+  EXPECT_EQ(shortcuts.size(), 8);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, F9, Ctrl+J
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
   EXPECT_FALSE(form->FileClose1->isIconVisibleInMenu());
+}
+
+TEST_F(MainFixture, RunesMenuHoldsThePrintCommandsBeforeExit) {
+  std::unique_ptr<TMainForm> form = Start();
+  const QStringList captions = Captions(form->File1);
+  const qsizetype print = captions.indexOf(QStringLiteral("Печать…"));
+  ASSERT_GT(print, captions.indexOf(QStringLiteral("Save &As..."))) << captions.join(u',').toStdString();
+  EXPECT_EQ(captions.mid(print - 1, 4),
+            (QStringList{QStringLiteral("|"), QStringLiteral("Печать…"), QStringLiteral("Предварительный просмотр…"),
+                         QStringLiteral("Экспорт в PDF…")}));
+  EXPECT_EQ(captions.last(), QStringLiteral("Выход"));
+}
+
+// Ctrl+Shift+E exports the active spread: the save dialog belongs to its window and the PDF
+// written holds its rune; Ctrl+P opens the print dialog over it.
+TEST_F(MainFixture, ShortcutsPrintAndExportTheActiveSpread) {
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  const QString file = QString::fromStdString(dir.File("spread.pdf"));
+  bool fromChild = false;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    fromChild = dialog->parent() == form->ActiveChild();
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+  });
+  QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(fromChild);
+  EXPECT_TRUE(ReadBytes(file.toStdString()).starts_with("%PDF-"));
+
+  form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
+  for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
+  bool printDialog = false;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    printDialog = true;
+    dialog->reject();
+  });
+  QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_TRUE(printDialog);
 }
 
 TEST_F(MainFixture, ToolBarButtonsStandInTheirOrder) {

@@ -1,6 +1,5 @@
 #include "print/ReadingDocument.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers.h"
+#include "pdf_helpers.h"
 #include "interpret/Engine.h"
 #include "interpret/RtfText.h"
 #include "knowledge/Cp1251.h"
@@ -34,32 +34,6 @@ std::string Cp1251(const std::string& utf8) {
 }
 
 QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The output of a command line, read whole.
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// The text of a PDF as pdftotext reads it, every run of white space made one space.
-QString PdfText(const std::string& file) {
-  return QString::fromStdString(CommandOutput("pdftotext -enc UTF-8 '" + file + "' -"))
-      .replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-}
-
-// One field of pdfinfo's report ("Pages", "Title", "Creator", "Page size").
-QString PdfInfo(const std::string& file, const QString& field) {
-  const QStringList lines = QString::fromStdString(CommandOutput("pdfinfo -enc UTF-8 '" + file + "'")).split(u'\n');
-  for (const QString& line : lines) {
-    if (line.startsWith(field + u':')) return line.mid(field.size() + 1).trimmed();
-  }
-  return {};
-}
 
 // The first `count` words of the plain text that the RTF reader makes of an interpretation text.
 QString FirstWords(const std::string& text, int count) {
@@ -95,7 +69,7 @@ struct Knowledge : ::testing::Test {
     return tpls.items.front();
   }
 
-  std::string Pdf(const TReading& reading, const std::string& name) const {
+  std::string Pdf(const TPrintedReading& reading, const std::string& name) const {
     const std::string file = dir.File(name);
     EXPECT_EQ(WritePdf(ReadingJob(reading, CastTime), QString::fromStdString(file)), QString());
 
@@ -278,10 +252,10 @@ TEST(ReadingDocument, ProposedFileNameAndTitle) {
   TRuneDeskTpl tpl;
   tpl.name = Cp1251("Крест: вопрос/ответ?");
   const TRuneDesk desk(tpl, [] { return 0; });
-  const TReading cast{desk, tpl, values, {CastTime, {}, {}, false}};
+  const TPrintedReading cast{desk, tpl, values, {CastTime, {}, {}, false}};
   EXPECT_EQ(ReadingPdfName(cast, {}), Utf("Крест- вопрос-ответ- 2026-12-22.pdf"));
   EXPECT_EQ(ReadingTitle(cast, {}), Utf("Крест: вопрос/ответ? — 22 декабря 2026 г., 05:50"));
-  const TReading undated{desk, tpl, values, {}};
+  const TPrintedReading undated{desk, tpl, values, {}};
   EXPECT_EQ(ReadingPdfName(undated, QDateTime(QDate(2027, 2, 1), QTime(0, 0))),
             Utf("Крест- вопрос-ответ- 2027-02-01.pdf"));
 }

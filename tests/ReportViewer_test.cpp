@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBlock>
@@ -14,6 +16,7 @@
 
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "pdf_helpers.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -119,6 +122,25 @@ TEST_F(ViewerFixture, OpenWarnsOfABadFileAndShowsNothingElse) {
   ModalGuard guard;
   RunEventLoop(50);
   EXPECT_EQ(guard.closed, 0);
+}
+
+// The viewer's export button writes the report it shows as a PDF named after the file.
+TEST_F(ViewerFixture, TheShownReportIsExportedAsPdf) {
+  const QString pdf = Path("exported.pdf");
+  TReportViewer viewer(Path("Три норны.rtf"), "{\\rtf1\\ansi \\'d4\\'e5\\'f5\\'f3\\par}");
+  QString proposed;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    proposed = dialog->selectedFiles().value(0);
+    dialog->selectFile(pdf);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+  });
+  viewer.PdfBtn->click();
+  EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Три норны.pdf"))) << proposed.toStdString();
+  EXPECT_EQ(viewer.Job().title, QStringLiteral("Три норны"));
+  EXPECT_TRUE(PdfText(pdf.toStdString()).startsWith(QStringLiteral("Феху Веланта стр. 1 из 1")))
+      << PdfText(pdf.toStdString()).toStdString();
+  EXPECT_EQ(viewer.PrintBtn->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_EQ(viewer.PdfBtn->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
 }
 
 }  // namespace
