@@ -65,6 +65,8 @@ std::vector<std::string> Check(const std::string& templates, const std::string& 
 
 TEST(KnowledgeCheck, CleanFilesHaveNoProblems) {
   EXPECT_TRUE(Check(GoodTemplates, GoodValues()).empty());
+  // Places of both kinds, reached by place groups; dots and blanks as empty cells.
+  EXPECT_TRUE(Check(":Kinds\n4 2\n@. !\n x\nA\nB\nC\n", GoodValues("[5=a{@: b}{!: c}\n")).empty());
 }
 
 TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
@@ -85,7 +87,14 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
       {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
        "длиннее 2047 знаков, в 2 частях"},
-      {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одной позиции"},
+      {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одного места"},
+      {"capital X in the grid", ":Line\n3 1\nxX@\nA\nB\n", GoodValues(), "templates.dat:3: ", "«X» (первый — в столбце 2)"},
+      {"Cyrillic and other slips on one grid line", ":Line\n5 1\nx\xF5*\xF5!\nA\nB\n", GoodValues(), "templates.dat:3: ",
+       "«х», «*» (первый — в столбце 2)"},
+      {"trial group without a place of trial", GoodTemplates, GoodValues("[5=a{@: b}\n"), v,
+       "текст «[5»: группа {@:…} не сработает ни в одном раскладе"},
+      {"counsel group without a place of counsel", ":Line\n2 1\nx@\nA\nB\n", GoodValues("]5=a{!: b}{@: c}\n"), v,
+       "отмеченного знаком «!»"},
       {"more than 25 positions", ":Big\n26 1\n" + std::string(26, 'x') + "\n" + Repeat("m\n", 26),
        GoodValues(), "templates.dat:1: ", "26 позиций"},
       {"fewer meanings", ":Line\n2 1\nxx\nOnly one\n", GoodValues(), "templates.dat:1: ", "значений позиций только 1"},
