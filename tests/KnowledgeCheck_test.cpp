@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
 #include "helpers.h"
+#include "interpret/Engine.h"
+#include "knowledge/Values.h"
 #include "knowledge/TextLines.h"
 
 namespace {
@@ -165,4 +168,28 @@ TEST(KnowledgeCheck, ShippedKnowledgeIsClean) {
   for (const TProblem& p : result.problems) all += FormatProblem(p) + "\n";
   EXPECT_TRUE(result.problems.empty()) << all;
   EXPECT_GE(result.templates, 8);
+}
+
+// Every shipped reading, upright and reversed, says something of its own on a place of trial and
+// on a place of counsel, and nothing of either on an ordinary place.
+TEST(KnowledgeCheck, ShippedReadingsSpeakOfTrialAndCounsel) {
+  TRuneValues values;
+  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
+  for (int rune = 0; rune < 25; ++rune) {
+    TRuneDesk desk(TRuneDeskTpl{});
+    desk.runes = {TRune{rune, true}};
+    for (const bool upright : {true, false}) {
+      desk.runes[0].upright = upright;
+      std::array<std::string, 3> byKind;
+      for (int8_t kind = 0; kind < 3; ++kind) {
+        TRuneDeskTpl tpl;
+        tpl.positions = {TRunePos{0, 0, kind}};
+        byKind[static_cast<std::size_t>(kind)] = InterpretRune(desk, 0, tpl, values).specific;
+      }
+      const std::string which = std::to_string(rune) + (upright ? " upright" : " reversed");
+      EXPECT_GT(byKind[1].size(), byKind[0].size()) << which;
+      EXPECT_GT(byKind[2].size(), byKind[0].size()) << which;
+      EXPECT_NE(byKind[1], byKind[2]) << which;
+    }
+  }
 }
