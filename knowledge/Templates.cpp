@@ -69,7 +69,7 @@ void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrac
       case State::Header:
         into.items.push_back(TRuneDeskTpl{});
         into.items.back().name = line.substr(1);
-        if (trace) trace->templates.push_back(TTemplateLines{lines.LineNumber(), 0, {}, {}});
+        if (trace) trace->templates.push_back(TTemplateLines{lines.LineNumber(), 0, {}, {}, {}});
         state = State::Size;
         break;
       case State::Size:
@@ -82,6 +82,7 @@ void ReadTemplates(std::string_view content, TRuneDeskTpls& into, TTemplatesTrac
         const auto row = static_cast<int32_t>(
             gridLine < std::numeric_limits<int32_t>::max() ? gridLine : std::numeric_limits<int32_t>::max());
         AddPositions(line, row, into.items.back(), traced, lines.LineNumber());
+        if (traced) traced->grid.push_back(TTemplateLines::Grid{lines.LineNumber(), line});
         ++gridLine;
         if (gridLine == into.items.back().rows) state = State::Meanings;
         break;

@@ -41,6 +41,8 @@ struct TTemplateLines {
   int size = 0;                    // 0 when the template has no size line
   std::vector<int> positions;      // the grid line of each position
   std::vector<int> meanings;       // the line of each meaning
+  struct Grid { int line = 0; std::string text; };
+  std::vector<Grid> grid;          // each grid line as read, with its line number
 };
 struct TTemplatesTrace {
   bool opened = false;

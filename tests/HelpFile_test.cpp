@@ -282,4 +282,26 @@ TEST(HelpFile, NamesEveryRune) {
   }
 }
 
+// Every rune has its page, linked from the runes page, and the page opens its readings with the
+// keyword lines the rune's texts now have (tools/rune_pages.py writes the pages from the texts).
+TEST(HelpFile, EveryRuneHasAPageAsItsTextsAreNow) {
+  std::map<std::string, std::string> texts;  // "[6" -> text
+  std::istringstream values(Slurp(VELANTA_SOURCE_DIR "/resources/knowledge/values.txt"));
+  for (std::string line; std::getline(values, line);)
+    if (!line.empty() && (line[0] == '[' || line[0] == ']') && line.find('=') != std::string::npos)
+      texts[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+  const std::string list = Slurp(kSources / "runes.html");
+  for (int rune = 0; rune < 25; ++rune) {
+    const std::string number = (rune < 10 ? "0" : "") + std::to_string(rune);
+    EXPECT_NE(list.find("href=\"runes/" + number + ".html\""), std::string::npos) << rune;
+    const std::string page = Slurp(kSources / "runes" / (number + ".html"));
+    for (const char* key : {"[", "]"}) {
+      const std::string& text = texts[key + std::to_string(rune)];
+      ASSERT_EQ(text.rfind("\\b ", 0), 0u) << key << rune << " opens without its keyword line";
+      const std::string keyword = text.substr(3, text.find(" \\b0") - 3);
+      EXPECT_NE(page.find("<b>" + HtmlEscaped(keyword) + "</b>"), std::string::npos) << key << rune << " " << keyword;
+    }
+  }
+}
+
 }  // namespace

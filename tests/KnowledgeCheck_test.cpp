@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
 #include "helpers.h"
+#include "interpret/Engine.h"
+#include "knowledge/Values.h"
 #include "knowledge/TextLines.h"
 
 namespace {
@@ -65,6 +68,8 @@ std::vector<std::string> Check(const std::string& templates, const std::string& 
 
 TEST(KnowledgeCheck, CleanFilesHaveNoProblems) {
   EXPECT_TRUE(Check(GoodTemplates, GoodValues()).empty());
+  // Places of both kinds, reached by place groups; dots and blanks as empty cells.
+  EXPECT_TRUE(Check(":Kinds\n4 2\n@. !\n x\nA\nB\nC\n", GoodValues("[5=a{@: b}{!: c}\n")).empty());
 }
 
 TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
@@ -85,7 +90,14 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
       {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
        "длиннее 2047 знаков, в 2 частях"},
-      {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одной позиции"},
+      {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одного места"},
+      {"capital X in the grid", ":Line\n3 1\nxX@\nA\nB\n", GoodValues(), "templates.dat:3: ", "«X» (первый — в столбце 2)"},
+      {"Cyrillic and other slips on one grid line", ":Line\n5 1\nx\xF5*\xF5!\nA\nB\n", GoodValues(), "templates.dat:3: ",
+       "«х», «*» (первый — в столбце 2)"},
+      {"trial group without a place of trial", GoodTemplates, GoodValues("[5=a{@: b}\n"), v,
+       "текст «[5»: группа {@:…} не сработает ни в одном раскладе"},
+      {"counsel group without a place of counsel", ":Line\n2 1\nx@\nA\nB\n", GoodValues("]5=a{!: b}{@: c}\n"), v,
+       "отмеченного знаком «!»"},
       {"more than 25 positions", ":Big\n26 1\n" + std::string(26, 'x') + "\n" + Repeat("m\n", 26),
        GoodValues(), "templates.dat:1: ", "26 позиций"},
       {"fewer meanings", ":Line\n2 1\nxx\nOnly one\n", GoodValues(), "templates.dat:1: ", "значений позиций только 1"},
@@ -156,4 +168,28 @@ TEST(KnowledgeCheck, ShippedKnowledgeIsClean) {
   for (const TProblem& p : result.problems) all += FormatProblem(p) + "\n";
   EXPECT_TRUE(result.problems.empty()) << all;
   EXPECT_GE(result.templates, 8);
+}
+
+// Every shipped reading, upright and reversed, says something of its own on a place of trial and
+// on a place of counsel, and nothing of either on an ordinary place.
+TEST(KnowledgeCheck, ShippedReadingsSpeakOfTrialAndCounsel) {
+  TRuneValues values;
+  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
+  for (int rune = 0; rune < 25; ++rune) {
+    TRuneDesk desk(TRuneDeskTpl{});
+    desk.runes = {TRune{rune, true}};
+    for (const bool upright : {true, false}) {
+      desk.runes[0].upright = upright;
+      std::array<std::string, 3> byKind;
+      for (int8_t kind = 0; kind < 3; ++kind) {
+        TRuneDeskTpl tpl;
+        tpl.positions = {TRunePos{0, 0, kind}};
+        byKind[static_cast<std::size_t>(kind)] = InterpretRune(desk, 0, tpl, values).specific;
+      }
+      const std::string which = std::to_string(rune) + (upright ? " upright" : " reversed");
+      EXPECT_GT(byKind[1].size(), byKind[0].size()) << which;
+      EXPECT_GT(byKind[2].size(), byKind[0].size()) << which;
+      EXPECT_NE(byKind[1], byKind[2]) << which;
+    }
+  }
 }

@@ -75,6 +75,7 @@ private:
       return;
     }
     result_.templates = static_cast<int>(tpls.items.size());
+    templatesRead_ = true;
     for (std::size_t i = 0; i < trace.cutLines.size(); ++i) {
       Report(templatesFile_, trace.cutLines[i],
              "строка длиннее " + std::to_string(TemplateLineLimit) + " знаков: программа прочтёт её как " + std::to_string(trace.cutPieces[i]) + " строк",
@@ -90,7 +91,12 @@ private:
     if (lines.size == 0) {
       Report(templatesFile_, lines.header, name + "нет строки размера «столбцы строки»", "расклады без размера");
     }
-    if (count == 0) Report(templatesFile_, lines.header, name + "нет ни одной позиции «x»", "расклады без позиций");
+    if (count == 0) {
+      Report(templatesFile_, lines.header, name + "нет ни одного места для руны («x», «@» или «!»)",
+             "расклады без позиций");
+    }
+    for (const TRunePos& pos : tpl.positions) placeKinds_[static_cast<std::size_t>(pos.kind)] = true;
+    for (const TTemplateLines::Grid& grid : lines.grid) CheckGridLine(grid, name);
     if (count > static_cast<std::size_t>(RuneCount)) {
       Report(templatesFile_, lines.header,
              name + std::to_string(count) + " позиций, а рун всего " + std::to_string(RuneCount) +
@@ -113,6 +119,26 @@ private:
                "позиции за пределами поля");
       }
     }
+  }
+
+  // A grid character that is neither a mark nor "." or a blank leaves its cell empty, as the
+  // author may not have meant: "X", the Cyrillic "х", a "0" or "*" for a place.
+  void CheckGridLine(const TTemplateLines::Grid& grid, const std::string& name) {
+    std::string odd;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < grid.text.size(); ++k) {
+      const char c = grid.text[k];
+      if (c == '.' || c == ' ' || PositionKind(c) >= 0) continue;
+      if (odd.empty()) first = k;
+      const std::string shown = "«" + Cp1251ToUtf8(std::string(1, c)) + "»";
+      if (odd.find(shown) == std::string::npos) odd += (odd.empty() ? "" : ", ") + shown;
+    }
+    if (odd.empty()) return;
+    Report(templatesFile_, grid.line,
+           name + "в строке сетки " + odd + " (первый — в столбце " + std::to_string(first + 1) +
+               "): места отмечают только «x», «@» и «!», пустые клетки — «.» или пробел; такая клетка "
+               "останется пустой, возможно, это описка",
+           "странные знаки в сетке");
   }
 
   void CheckValues() {
@@ -174,9 +200,22 @@ private:
     }
   }
 
+  // A place group needs a place of its kind in some spread of the templates file.
+  void CheckPlaceGroup(int kind, int line, const std::string& where) {
+    if (!templatesRead_ || placeKinds_[static_cast<std::size_t>(kind)]) return;
+    const char* mark = kind == 1 ? "@" : "!";
+    Report(valuesFile_, line,
+           where + "группа {" + mark + ":…} не сработает ни в одном раскладе: в файле раскладов нет места, "
+               "отмеченного знаком «" + mark + "»",
+           "группы места без своих мест");
+  }
+
   void CheckSelector(const TTextGroup& group, int line, const std::string& where) {
     const TSelector selector = ReadSelector(group.selector);
-    if (selector.kind == TSelectorKind::PositionKind1 || selector.kind == TSelectorKind::PositionKind2) return;
+    if (selector.kind == TSelectorKind::PositionKind1 || selector.kind == TSelectorKind::PositionKind2) {
+      CheckPlaceGroup(selector.kind == TSelectorKind::PositionKind1 ? 1 : 2, line, where);
+      return;
+    }
     const std::string shown = where + "в группе {" + Cp1251ToUtf8(group.selector) + ":…} ";
     const char* const kind = "ошибки в номерах рун";
     if (selector.tokens.empty()) {
@@ -202,6 +241,8 @@ private:
   }
 
   std::string templatesFile_, valuesFile_;
+  bool templatesRead_ = false;
+  std::array<bool, 3> placeKinds_{};  // which kinds of place the spreads have
   TCheckResult result_;
   std::map<std::pair<std::string, std::string>, Kind> kinds_;
 };

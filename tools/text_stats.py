@@ -3,7 +3,8 @@
 groups per rune, the distinct pairs of runes that the combination groups name, and the length
 of whole readings of the largest spread, expanded the way the program expands them.
 
-Usage: tools/text_stats.py [values.txt] [templates.txt] [--readings N]"""
+Usage: tools/text_stats.py [values.txt] [templates.txt] [--readings N] [--show SPREAD]
+--show prints a whole reading of the named spread, the cast of 500 in which most groups fire."""
 import random
 import re
 import statistics
@@ -37,7 +38,7 @@ def load_spreads(path):
         if not line or line[0] == ";":
             continue
         if line[0] == ":":
-            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0}
+            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0, "meanings": []}
             spreads.append(cur)
             state = "size"
         elif state == "size":
@@ -48,6 +49,8 @@ def load_spreads(path):
             cur["read"] += 1
             if cur["read"] == cur["rows"]:
                 state = "meanings"
+        elif state == "meanings":
+            cur["meanings"].append(line)
     return spreads
 
 
@@ -68,12 +71,50 @@ def expand(text, spread, kind, names):
     return GROUP.sub(group, text)
 
 
+def fired_groups(text, spread, kind):
+    count = 0
+    for sel, _ in GROUP.findall(text):
+        if sel == "@":
+            count += kind == 1
+        elif sel == "!":
+            count += kind == 2
+        else:
+            count += any(int(t) in spread for t in sel.split() if t.lstrip("-").isdigit())
+    return count
+
+
+def show(spread_name, runes, templates, names, seed):
+    tpl = next(s for s in load_spreads(templates) if s["name"] == spread_name)
+    meanings = tpl["meanings"]
+    rng = random.Random(seed)
+    best = None
+    for _ in range(500):
+        cast = rng.sample(range(25), len(tpl["kinds"]))
+        lies = [rng.random() < 0.5 for _ in cast]
+        score = sum(fired_groups(runes[r].get(k, ""), cast, kind)
+                    for r, up, kind in zip(cast, lies, tpl["kinds"]) for k in ("$", "[" if up else "]"))
+        if best is None or score > best[0]:
+            best = (score, cast, lies)
+    score, cast, lies = best
+    print(f"== {spread_name}: {score} groups fire")
+    for i, (r, up, kind) in enumerate(zip(cast, lies, tpl["kinds"])):
+        how = "прямая" if up else "перевёрнутая"
+        print(f"\n{i + 1}. {meanings[i]}: — {names[r]}, {how}")
+        print("  " + expand(runes[r].get("$", ""), cast, kind, names))
+        print("  " + RTF.sub("", expand(runes[r].get("[" if up else "]", ""), cast, kind, names)))
+
+
 def main(argv):
-    values = argv[0] if argv and not argv[0].startswith("--") else "resources/knowledge/values.txt"
-    templates = argv[1] if len(argv) > 1 and not argv[1].startswith("--") else "resources/knowledge/templates.txt"
+    files = [a for i, a in enumerate(argv) if not a.startswith("--") and (i == 0 or not argv[i - 1].startswith("--"))]
+    values = files[0] if files else "resources/knowledge/values.txt"
+    templates = files[1] if len(files) > 1 else "resources/knowledge/templates.txt"
     count = int(argv[argv.index("--readings") + 1]) if "--readings" in argv else 2000
     runes = load_values(values)
     names = {n: r.get("!", "") for n, r in runes.items()}
+    if "--show" in argv:
+        seed = int(argv[argv.index("--seed") + 1]) if "--seed" in argv else 1
+        show(argv[argv.index("--show") + 1], runes, templates, names, seed)
+        return
     lengths, groups, pairs = [], {}, set()
     for n, r in sorted(runes.items()):
         groups[n] = 0
