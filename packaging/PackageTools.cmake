@@ -16,7 +16,7 @@ function(velanta_check_package_tools)
   if(missing)
     list(JOIN missing ", " names)
     message(FATAL_ERROR "The Debian package cannot be made: ${names} not found. "
-                        "Install it with: apt-get install${packages}")
+                        "Install with: apt-get install${packages}")
   endif()
 endfunction()
 
