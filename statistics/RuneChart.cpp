@@ -233,7 +233,7 @@ void RuneChart::PaintLegend(QPainter& painter, const Layout& l) const {
     });
   }
   if (stats_.castReadings > 0) {
-    entry(QStringLiteral("ожидалось ") + Utf8(FormatDecimal(stats_.perRune[0].expected)), [&](const QRect& r) {
+    entry(QStringLiteral("ожидалось ") + Utf8(FormatExpected(stats_.perRune[0].expected)), [&](const QRect& r) {
       painter.setPen(QPen(c.text, 1.5, Qt::DashLine));
       painter.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
     });
@@ -252,7 +252,7 @@ QString RuneChart::ToolTipOf(int rune) const {
     text += QStringLiteral(" (прямо %1, перевёрнуто %2)").arg(f.upright).arg(f.reversed);
   }
   if (f.byHand > 0) text += QStringLiteral(", из них вручную %1").arg(f.byHand);
-  if (stats_.castReadings > 0) text += QStringLiteral("; ожидалось ") + Utf8(FormatDecimal(f.expected));
+  if (stats_.castReadings > 0) text += QStringLiteral("; ожидалось ") + Utf8(FormatExpected(f.expected));
   if (f.deviation != Deviation::None) text += QStringLiteral(" — ") + MarkOf(f.deviation);
   return text + QStringLiteral(".\nЩелчок покажет расклады с этой руной.");
 }

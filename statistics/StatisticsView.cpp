@@ -158,8 +158,8 @@ void StatisticsView::Show(const JournalStatistics& stats, const QString& period)
   for (int r = 0; r < kStatRunes; ++r) names[static_cast<std::size_t>(r)] = names_[r].toStdString();
   summary_->setText(Utf8(StatisticsSummary(stats_, names, period.toStdString())));
   if (stats_.readings == 0) {
-    emptyNote_->setText(QStringLiteral("Нет ни одного расклада — не из чего строить статистику. Выберите другой "
-                                       "период или уберите условия поиска."));
+    emptyNote_->setText(QStringLiteral("Статистику строить не из чего: выберите другой период или уберите "
+                                       "условия поиска."));
     pages_->setCurrentWidget(emptyNote_);
   } else {
     chart_->SetStatistics(stats_, names_);
@@ -208,7 +208,7 @@ void StatisticsView::FillRuneTable() {
         new NumberItem(mark.isEmpty() ? names_[r] : names_[r] + QStringLiteral(" — ") + mark, r, Qt::AlignLeft),
         new NumberItem(Utf8(FormatCount(f.count)), static_cast<double>(f.count)),
         new NumberItem(Utf8(FormatCount(f.byHand)), static_cast<double>(f.byHand)),
-        new NumberItem(expectation ? Utf8(FormatDecimal(f.expected)) : QStringLiteral("—"), f.expected),
+        new NumberItem(expectation ? Utf8(FormatExpected(f.expected)) : QStringLiteral("—"), f.expected),
         new NumberItem(f.expected > 0 ? Utf8(FormatDecimal(f.ratio, 2)) : QStringLiteral("—"), f.ratio),
         new NumberItem(stats_.tested ? Utf8(FormatProbability(f.logCorrected)) : QStringLiteral("—"),
                        stats_.tested ? f.logCorrected : 0.0),
@@ -241,7 +241,7 @@ void StatisticsView::FillPairTable() {
         new NumberItem(names_[p.first] + QStringLiteral(" и ") + names_[p.second], row, Qt::AlignLeft),
         new NumberItem(Utf8(FormatCount(p.together)), static_cast<double>(p.together)),
         new NumberItem(Utf8(FormatCount(p.together - p.cast)), static_cast<double>(p.together - p.cast)),
-        new NumberItem(Utf8(FormatDecimal(stats_.pairExpected, 2)), stats_.pairExpected),
+        new NumberItem(Utf8(FormatExpected(stats_.pairExpected)), stats_.pairExpected),
         new NumberItem(stats_.tested ? Utf8(FormatProbability(p.logCorrected)) : QStringLiteral("—"), p.logCorrected),
     };
     for (int column = 0; column < kPairColumns; ++column) {

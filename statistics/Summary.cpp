@@ -21,7 +21,7 @@ std::string Times(std::int64_t n) { return FormatCount(n) + " " + PluralForm(n, 
 // «Иса (14 раз при ожидаемых 7,5)»
 std::string RuneWithCount(const RuneFigures& f, const RuneNames& names) {
   return names[static_cast<std::size_t>(f.rune)] + " (" + Times(f.cast) + " при ожидаемых " +
-         FormatDecimal(f.expected) + ")";
+         FormatExpected(f.expected) + ")";
 }
 
 std::string JoinedList(const std::vector<std::string>& items) {
@@ -57,7 +57,7 @@ std::string PairsStandingOut(const JournalStatistics& s, const RuneNames& names)
       continue;
     }
     items.push_back(names[static_cast<std::size_t>(p.first)] + " с " + names[static_cast<std::size_t>(p.second)] + " (" +
-                    Times(p.cast) + " при ожидаемых " + FormatDecimal(s.pairExpected) + ")");
+                    Times(p.cast) + " при ожидаемых " + FormatExpected(s.pairExpected) + ")");
   }
   if (items.empty()) return {};
   if (more > 0) items.push_back("ещё " + FormatCount(more) + " " + PluralForm(more, "пара", "пары", "пар"));
@@ -97,6 +97,8 @@ std::string FormatDecimal(double value, int decimals) {
   if (point != std::string::npos) out[point] = ',';
   return out;
 }
+
+std::string FormatExpected(double value) { return FormatDecimal(value, value < 0.995 ? 2 : 1); }
 
 std::string FormatProbability(double logP) {
   if (std::isnan(logP)) return "—";
