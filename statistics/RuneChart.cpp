@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -94,7 +95,7 @@ RuneChart::Layout RuneChart::ComputeLayout() const {
   bold.setBold(true);
   const QFontMetrics fmBold(bold);
   Layout l;
-  l.legendHeight = 2 * fm.height() + 2 * kPad;
+  l.legendHeight = PaintLegend(nullptr) + kPad;
   l.axisHeight = fm.height() + kPad;
   l.rowHeight = std::max(fm.height() + 2, (height() - l.legendHeight - l.axisHeight - kPad) / kRows);
   l.top = l.legendHeight;
@@ -145,7 +146,7 @@ void RuneChart::paintEvent(QPaintEvent*) {
     const double x = l.X(stats_.perRune[0].expected);
     painter.drawLine(QPointF(x, plotTop - 2), QPointF(x, plotBottom + 2));
   }
-  PaintLegend(painter, l);
+  PaintLegend(&painter);
 }
 
 void RuneChart::PaintAxis(QPainter& painter, const Layout& l) const {
@@ -206,7 +207,9 @@ void RuneChart::PaintRow(QPainter& painter, const Layout& l, int rune) const {
   painter.setFont(font());
 }
 
-void RuneChart::PaintLegend(QPainter& painter, const Layout& l) const {
+// Draws the legend when `painter` is given, and returns the height it takes either way (its
+// entries wrap onto as many lines as the width asks).
+int RuneChart::PaintLegend(QPainter* painter) const {
   const Colours c = ColoursOf(palette());
   const QFontMetrics fm(font());
   const int box = fm.height() * 2 / 3;
@@ -217,31 +220,31 @@ void RuneChart::PaintLegend(QPainter& painter, const Layout& l) const {
       x = kPad;
       y += fm.height();
     }
-    swatch(QRect(x, y + (fm.height() - box) / 2, box, box));
-    painter.setPen(c.text);
-    painter.drawText(QRect(x + box + 4, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    if (painter) {
+      swatch(QRect(x, y + (fm.height() - box) / 2, box, box));
+      painter->setPen(c.text);
+      painter->drawText(QRect(x + box + 4, y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
     x += width;
   };
-  auto filled = [&](const QBrush& brush) { return [&painter, brush](const QRect& r) { painter.fillRect(r, brush); }; };
+  auto filled = [&](const QBrush& brush) { return [painter, brush](const QRect& r) { painter->fillRect(r, brush); }; };
   entry(QStringLiteral("прямо"), filled(c.upright));
   entry(QStringLiteral("перевёрнуто"), filled(c.reversed));
   entry(QStringLiteral("не переворачивается"), filled(c.alike));
   if (stats_.byHandReadings > 0) {
     entry(QStringLiteral("внесено вручную"), [&](const QRect& r) {
-      painter.fillRect(r, WithAlpha(c.byHand, 60));
-      painter.fillRect(r, QBrush(c.byHand, Qt::BDiagPattern));
+      painter->fillRect(r, WithAlpha(c.byHand, 60));
+      painter->fillRect(r, QBrush(c.byHand, Qt::BDiagPattern));
     });
   }
   if (stats_.castReadings > 0) {
     entry(QStringLiteral("ожидалось ") + Utf8(FormatExpected(stats_.perRune[0].expected)), [&](const QRect& r) {
-      painter.setPen(QPen(c.text, 1.5, Qt::DashLine));
-      painter.drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
+      painter->setPen(QPen(c.text, 1.5, Qt::DashLine));
+      painter->drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
     });
   }
-  if (stats_.tested) {
-    entry(QStringLiteral("обычный разброс случая"), filled(c.band));
-  }
-  Q_UNUSED(l);
+  if (stats_.tested) entry(QStringLiteral("обычный разброс случая"), filled(c.band));
+  return y + fm.height() + kPad;
 }
 
 QString RuneChart::ToolTipOf(int rune) const {

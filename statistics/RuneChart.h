@@ -41,7 +41,7 @@ private:
     double X(double value) const;
   };
   Layout ComputeLayout() const;
-  void PaintLegend(QPainter& painter, const Layout& layout) const;
+  int PaintLegend(QPainter* painter) const;
   void PaintAxis(QPainter& painter, const Layout& layout) const;
   void PaintRow(QPainter& painter, const Layout& layout, int rune) const;
   QString ToolTipOf(int rune) const;

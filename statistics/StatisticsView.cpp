@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -110,7 +111,13 @@ void StatisticsView::BuildWindow() {
 
   auto* splitter = splitter_ = new QSplitter(Qt::Horizontal, pages_);
   connect(splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
-  chart_ = new RuneChart(splitter);
+  // On a small screen the chart keeps rows tall enough to read and scrolls.
+  auto* chartScroll = new QScrollArea(splitter);
+  chartScroll->setWidgetResizable(true);
+  chartScroll->setFrameShape(QFrame::NoFrame);
+  chart_ = new RuneChart(chartScroll);
+  chart_->setAccessibleName(QStringLiteral("Диаграмма: сколько раз выпала каждая руна и сколько ожидалось"));
+  chartScroll->setWidget(chart_);
   connect(chart_, &RuneChart::RuneClicked, this, &StatisticsView::RuneChosen);
   auto* tables = new QSplitter(Qt::Vertical, splitter);
   runeTable_ = MakeTable({QStringLiteral("Руна"), QStringLiteral("Выпала"), QStringLiteral("Вручную"),
@@ -127,7 +134,7 @@ void StatisticsView::BuildWindow() {
   tables->addWidget(pairTable_);
   tables->setStretchFactor(0, 3);
   tables->setStretchFactor(1, 1);
-  splitter->addWidget(chart_);
+  splitter->addWidget(chartScroll);
   splitter->addWidget(tables);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
@@ -171,14 +178,14 @@ void StatisticsView::Show(const JournalStatistics& stats, const QString& period)
   emit Shown();
 }
 
-// Gives the tables the width their columns need (up to five eighths of the view), until the
+// Gives the tables the width their columns need (up to seven twelfths of the view), until the
 // user moves the divider.
 void StatisticsView::FitTables() {
   if (splitterMoved_) return;
   const int needed = runeTable_->horizontalHeader()->length() + runeTable_->verticalScrollBar()->sizeHint().width() +
                      2 * runeTable_->frameWidth() + 4;
   const int total = splitter_->width();
-  const int tables = std::min(needed, total * 5 / 8);
+  const int tables = std::min(needed, total * 7 / 12);
   splitter_->setSizes({total - tables, tables});
 }
 

@@ -3,6 +3,7 @@
 // window once the statistics are shown, and ends.
 #include <QApplication>
 #include <QPalette>
+#include <QSize>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QTimer>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SampleJournalOptions options;
   QString shot;
+  QSize size(1300, 720);
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString next = i + 1 < args.size() ? args[i + 1] : QString();
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
     else if (args[i] == QLatin1String("--by-hand")) options.byHandShare = next.toDouble(), ++i;
     else if (args[i] == QLatin1String("--seed")) options.seed = next.toUInt(), ++i;
     else if (args[i] == QLatin1String("--shot")) shot = next, ++i;
+    else if (args[i] == QLatin1String("--size")) {
+      const QStringList wh = next.split(QLatin1Char('x'));
+      if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+      ++i;
+    }
     else if (args[i] == QLatin1String("--dark")) {
       QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
       QApplication::setPalette(DarkPalette());
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
   if (!LoadValues("values.dat", values)) std::fprintf(stderr, "values.dat not found: runes go by number\n");
   StatisticsView view(StatisticsView::RuneNamesOf(values));
   view.setWindowTitle(QStringLiteral("Статистика"));
-  view.resize(1300, 720);
+  view.resize(size);
   QObject::connect(&view, &StatisticsView::RuneChosen, [](int rune) { std::printf("rune chosen: %d\n", rune); });
   QObject::connect(&view, &StatisticsView::Shown, [&] {
     if (shot.isEmpty()) return;
