@@ -124,9 +124,12 @@ void StatisticsView::BuildWindow() {
                           QStringLiteral("Ожидалось"), QStringLiteral("Отношение"), QStringLiteral("p с поправкой"),
                           QStringLiteral("Прямо / перев.")},
                          tables);
-  connect(runeTable_, &QTableWidget::cellClicked, this, [this](int row, int) {
+  // A click on a row, or Enter on it, chooses its rune.
+  const auto choose = [this](int row, int) {
     if (QTableWidgetItem* item = runeTable_->item(row, 0)) emit RuneChosen(item->data(kRuneRole).toInt());
-  });
+  };
+  connect(runeTable_, &QTableWidget::cellClicked, this, choose);
+  connect(runeTable_, &QTableWidget::cellActivated, this, choose);
   pairTable_ = MakeTable({QStringLiteral("Пара рун"), QStringLiteral("Вместе"), QStringLiteral("Вручную"),
                           QStringLiteral("Ожидалось"), QStringLiteral("p с поправкой")},
                          tables);

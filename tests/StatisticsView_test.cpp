@@ -150,6 +150,12 @@ TEST_F(StatisticsViewTest, ClickingARuneInTheChartOrTheTableAsksForItsReadings) 
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   ASSERT_EQ(chosen.count(), 1);
   EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 6);
+  // From the keyboard: Enter on the current row.
+  table->setCurrentCell(TableRowOf(kIsa), 0);
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_Return);
+  ASSERT_GE(chosen.count(), 1);
+  EXPECT_EQ(chosen.last().at(0).toInt(), kIsa);
 }
 
 TEST_F(StatisticsViewTest, ANewerSelectionWinsOverOneStillComputed) {
