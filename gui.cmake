@@ -49,6 +49,8 @@ add_library(velanta_forms STATIC
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RunePictures.cpp
+  statistics/RuneChart.cpp
+  statistics/StatisticsView.cpp
 )
 set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
@@ -56,7 +58,13 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal Qt6::PrintSupport velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics Qt6::PrintSupport velanta_options)
+
+# The statistics view alone on a made-up journal, for looking at it by eye (light and dark
+# palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]
+# [--favour RUNE] [--by-hand SHARE] [--seed N] [--size WxH] [--dark] [--shot FILE]
+add_executable(velanta-statview tools/statview.cpp)
+target_link_libraries(velanta-statview PRIVATE velanta_forms)
 
 # The rune pictures, tool-bar images and icon (:/runes/01.bmp with :/runes/01@2x.png and @3x,
 # :/buttons/05.png with @2x and @3x, :/icons/48x48/velanta.png),

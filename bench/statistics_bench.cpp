@@ -1,12 +1,14 @@
 // Benchmarks of the journal statistics: the whole computation (counts, tests, pairs) over
-// generated journals, and the two ways of summing a tail. The saddlepoint benchmark also reports
+// generated journals, also as read from a journal file, and the two ways of summing a tail. The saddlepoint benchmark also reports
 // the method's largest relative error against the exact sums, for tails down to 1e-12 and to
 // 1e-300.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "JournalFixture.h"
 #include "statistics/CountTails.h"
+#include "statistics/FromJournal.h"
 #include "statistics/JournalStatistics.h"
 #include "statistics/SampleJournal.h"
 
@@ -19,6 +21,14 @@ void StatisticsOfJournal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(StatisticsOfJournal)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the statistics tab waits for: the journal's query for all 100,000 readings of the
+// generated journal file, and the statistics of what it returns.
+void StatisticsOfJournalFile(benchmark::State& state) {
+  const TJournal journal(BenchJournal());
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeStatistics(StatReadingsOf(journal.Runes({}))));
+}
+BENCHMARK(StatisticsOfJournalFile)->Unit(benchmark::kMillisecond);
 
 std::vector<TrialClass> MixedClasses(std::int64_t scale) {
   std::vector<TrialClass> classes;

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <map>
+#include <string>
 
 // The engine is the program's own help viewer. One window per help file: a second request
 // for the same file raises the window that is open.
@@ -52,8 +53,15 @@ QString FindHelpFile(const char* file, const QString& programDir) {
 }
 
 QWidget* HH(QWidget* window, const char* file, uint32_t command) {
-  if (!engineReady || command != HH_DISPLAY_TOC || !file || !*file) return nullptr;
-  const QString path = FindHelpFile(file, QCoreApplication::applicationDirPath());
+  if (!engineReady || (command != HH_DISPLAY_TOC && command != HH_DISPLAY_TOPIC) || !file || !*file) return nullptr;
+  std::string name = file, page;
+  if (command == HH_DISPLAY_TOPIC) {
+    const std::string::size_type at = name.find("::");
+    if (at == std::string::npos) return nullptr;
+    page = name.substr(at + 2);
+    name.erase(at);
+  }
+  const QString path = FindHelpFile(name.c_str(), QCoreApplication::applicationDirPath());
   QPointer<HelpViewer>& viewer = OpenViewers()[path];
   if (!viewer) {
     viewer = OpenViewer(path, window);
@@ -65,5 +73,6 @@ QWidget* HH(QWidget* window, const char* file, uint32_t command) {
     viewer->SetOwner(window);
   }
   viewer->ShowContents();
+  if (!page.empty()) viewer->OpenPage(page);
   return viewer;
 }

@@ -24,6 +24,21 @@ double LogOneMinusExp(double a) {
 
 double AtMostZero(double logProbability) { return std::min(0.0, logProbability); }
 
+// ln n!, from a table for small n and Stirling's series beyond (its error there is below 1e-17
+// relative). Used instead of std::lgamma, which may write a global and so is not safe to call
+// from two threads at once.
+double LogFactorial(std::int64_t n) {
+  static const std::vector<double> table = [] {
+    std::vector<double> t(1024, 0.0);
+    for (std::size_t i = 2; i < t.size(); ++i) t[i] = t[i - 1] + std::log(static_cast<double>(i));
+    return t;
+  }();
+  if (n < static_cast<std::int64_t>(table.size())) return table[static_cast<std::size_t>(n)];
+  const double x = static_cast<double>(n) + 1, inverse = 1 / x, inverse2 = inverse * inverse;
+  return (x - 0.5) * std::log(x) - x + 0.5 * std::log(2 * std::numbers::pi) +
+         inverse * (1.0 / 12 - inverse2 * (1.0 / 360 - inverse2 / 1260));
+}
+
 // ---- exact: the distribution as a convolution of one binomial per class ----------------------
 
 std::vector<double> LogBinomialMasses(std::int64_t n, double p) {
@@ -139,8 +154,7 @@ double BinomialLogAtLeast(std::int64_t n, double p, std::int64_t c) {
   const double nd = static_cast<double>(n);
   auto logMass = [&](std::int64_t j) {
     const double jd = static_cast<double>(j);
-    return std::lgamma(nd + 1) - std::lgamma(jd + 1) - std::lgamma(nd - jd + 1) + jd * std::log(p) +
-           (nd - jd) * std::log1p(-p);
+    return LogFactorial(n) - LogFactorial(j) - LogFactorial(n - j) + jd * std::log(p) + (nd - jd) * std::log1p(-p);
   };
   const double odds = p / (1 - p);
   if (static_cast<double>(c) > nd * p) {

@@ -60,6 +60,7 @@ void CountReading(const StatReading& reading, JournalStatistics& s, Tally& t) {
     if (!reading.castByProgram) ++f.byHand;
     if (reading.castByProgram) {
       ++f.cast;
+      f.castReversed += runes[i].upright ? 0 : 1;
       if (!f.looksAlikeBothWays) {
         ++t.visibleCast;
         t.reversedCast += runes[i].upright ? 0 : 1;

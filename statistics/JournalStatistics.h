@@ -27,6 +27,7 @@ struct RuneFigures {
   std::int64_t byHand = 0;  // of `count`, in readings entered by hand
   // In the readings cast by the program, which alone test its randomness.
   std::int64_t cast = 0;
+  std::int64_t castReversed = 0;  // of `cast`, lying reversed
   double expected = 0;   // how often chance would have it fall there
   double ratio = 0;      // cast / expected; 0 when nothing is expected
   double logAtLeast = 0;  // ln P(count >= cast) by chance

@@ -21,7 +21,7 @@ std::string Times(std::int64_t n) { return FormatCount(n) + " " + PluralForm(n, 
 // «Иса (14 раз при ожидаемых 7,5)»
 std::string RuneWithCount(const RuneFigures& f, const RuneNames& names) {
   return names[static_cast<std::size_t>(f.rune)] + " (" + Times(f.cast) + " при ожидаемых " +
-         FormatDecimal(f.expected) + ")";
+         FormatExpected(f.expected) + ")";
 }
 
 std::string JoinedList(const std::vector<std::string>& items) {
@@ -44,14 +44,23 @@ std::string RunesDeviating(const JournalStatistics& s, const RuneNames& names, D
          (items.size() == 1 ? "выпадала " : "выпадали ") + JoinedList(items) + ".";
 }
 
+// Pairs that fall together too often; a pair with a rune that already falls too often is left
+// out, since that rune alone brings it about. At most three are named.
 std::string PairsStandingOut(const JournalStatistics& s, const RuneNames& names) {
+  auto outstanding = [&](int rune) { return s.perRune[static_cast<std::size_t>(rune)].deviation != Deviation::None; };
   std::vector<std::string> items;
+  std::int64_t more = 0;
   for (const PairFigures& p : s.topPairs) {
-    if (!p.standsOut) continue;
+    if (!p.standsOut || outstanding(p.first) || outstanding(p.second)) continue;
+    if (items.size() == 3) {
+      ++more;
+      continue;
+    }
     items.push_back(names[static_cast<std::size_t>(p.first)] + " с " + names[static_cast<std::size_t>(p.second)] + " (" +
-                    Times(p.cast) + " при ожидаемых " + FormatDecimal(s.pairExpected) + ")");
+                    Times(p.cast) + " при ожидаемых " + FormatExpected(s.pairExpected) + ")");
   }
   if (items.empty()) return {};
+  if (more > 0) items.push_back("ещё " + FormatCount(more) + " " + PluralForm(more, "пара", "пары", "пар"));
   return " Чаще, чем можно объяснить случаем, вместе выпадали " + JoinedList(items) + ".";
 }
 
@@ -88,6 +97,8 @@ std::string FormatDecimal(double value, int decimals) {
   if (point != std::string::npos) out[point] = ',';
   return out;
 }
+
+std::string FormatExpected(double value) { return FormatDecimal(value, value < 0.995 ? 2 : 1); }
 
 std::string FormatProbability(double logP) {
   if (std::isnan(logP)) return "—";

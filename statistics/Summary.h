@@ -19,5 +19,8 @@ const std::string& PluralForm(std::int64_t n, const std::string& one, const std:
 
 std::string FormatCount(std::int64_t n);                   // 187, 12 345 (with a no-break space)
 std::string FormatDecimal(double value, int decimals = 1);  // 7,5
+// An expected count: one decimal, two below one (7,5; 0,24), so that a small expectation never
+// reads as zero.
+std::string FormatExpected(double value);
 // A probability from its natural logarithm: 1, 0,23, 0,004, 2,3·10⁻⁵, 4·10⁻³⁴⁵.
 std::string FormatProbability(double logP);

@@ -80,6 +80,20 @@ TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
   EXPECT_FALSE(HtmlHelpInstalled());
 }
 
+TEST_F(HtmlhelpTest, OpensThePageNamedAfterTheFile) {
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  HtmlHelpInit();
+  QPointer<QWidget> help = HH(&owner_, "Velanta.chm::/statistics.html", HH_DISPLAY_TOPIC);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
+  auto* viewer = qobject_cast<HelpViewer*>(help.data());
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->CurrentPage(), "/statistics.html");
+  // The same window, another page.
+  EXPECT_EQ(HH(&owner_, "Velanta.chm::/report.html", HH_DISPLAY_TOPIC), help.data());
+  EXPECT_EQ(viewer->CurrentPage(), "/report.html");
+}
+
 TEST_F(HtmlhelpTest, OtherCommandsAndBadFilesShowNothing) {
   CopyHelp(QStringLiteral("Velanta.chm"));
   QFile text(QStringLiteral("text.chm"));
@@ -87,8 +101,10 @@ TEST_F(HtmlhelpTest, OtherCommandsAndBadFilesShowNothing) {
   text.write("Это не файл справки.\n");
   text.close();
   HtmlHelpInit();
+  // A page is asked for after "::"; without one there is nothing to show.
   for (uint32_t command : {0u, 2u, 3u, 0x000Fu, 0xFFFFFFFFu})
     EXPECT_EQ(HH(&owner_, "Velanta.chm", command), nullptr) << command;
+  EXPECT_EQ(HH(&owner_, "::/index.html", HH_DISPLAY_TOPIC), nullptr);
   EXPECT_EQ(HH(&owner_, "missing.chm", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(HH(&owner_, "text.chm", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(HH(&owner_, "", HH_DISPLAY_TOC), nullptr);

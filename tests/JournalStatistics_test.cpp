@@ -54,9 +54,10 @@ TEST(JournalStatistics, CountsAndExpectationsOfASmallJournal) {
 
   struct Row {
     int rune;
-    std::int64_t count, upright, reversed, byHand, cast;
+    std::int64_t count, upright, reversed, byHand, cast, castReversed;
   };
-  for (const Row& row : {Row{kFehu, 4, 3, 1, 1, 3}, Row{kIsa, 2, 1, 1, 1, 1}, Row{kAnsuz, 2, 1, 1, 0, 2}, Row{0, 0, 0, 0, 0, 0}}) {
+  for (const Row& row : {Row{kFehu, 4, 3, 1, 1, 3, 1}, Row{kIsa, 2, 1, 1, 1, 1, 1}, Row{kAnsuz, 2, 1, 1, 0, 2, 1},
+                         Row{0, 0, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE("rune " + std::to_string(row.rune));
     const RuneFigures& f = s.perRune[static_cast<std::size_t>(row.rune)];
     EXPECT_EQ(f.count, row.count);
@@ -64,6 +65,7 @@ TEST(JournalStatistics, CountsAndExpectationsOfASmallJournal) {
     EXPECT_EQ(f.reversed, row.reversed);
     EXPECT_EQ(f.byHand, row.byHand);
     EXPECT_EQ(f.cast, row.cast);
+    EXPECT_EQ(f.castReversed, row.castReversed);
     // The program's casts held 3, 1 and 2 runes: 6/25 of a rune each by chance.
     EXPECT_DOUBLE_EQ(f.expected, 6.0 / 25);
   }

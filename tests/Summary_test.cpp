@@ -34,6 +34,10 @@ TEST(Summary, NumbersAreWrittenTheRussianWay) {
   EXPECT_EQ(FormatDecimal(0.0), "0,0");
   EXPECT_EQ(FormatDecimal(1.875, 2), "1,88");
   EXPECT_EQ(FormatDecimal(NAN), "—");
+  EXPECT_EQ(FormatExpected(7.48), "7,5");
+  EXPECT_EQ(FormatExpected(1.0), "1,0");
+  EXPECT_EQ(FormatExpected(0.04), "0,04");
+  EXPECT_EQ(FormatExpected(0.996), "1,0");
   const std::vector<std::pair<double, std::string>> probabilities = {
       {0.0, "1"},
       {std::log(0.234), "0,23"},
@@ -76,7 +80,7 @@ TEST(Summary, SentencesSayWhatTheNumbersShow) {
   const std::string text = StatisticsSummary(biased, names, "За всё время");
   const std::string named = "Чаще, чем можно объяснить случаем, выпадала Иса (" + FormatCount(isa.cast) + " раз";
   EXPECT_NE(text.find(named), std::string::npos) << text;
-  EXPECT_NE(text.find("при ожидаемых " + FormatDecimal(isa.expected) + ")"), std::string::npos) << text;
+  EXPECT_NE(text.find("при ожидаемых " + FormatExpected(isa.expected) + ")"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The bar chart of the statistics view: one row per rune, the program's casts upright and
+// reversed and the readings entered by hand stacked, against the count chance would give and
+// the range it usually keeps to; runes that chance does not explain are marked and named.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "statistics/JournalStatistics.h"
+
+class RuneChart : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit RuneChart(QWidget* parent = nullptr);
+
+  void SetStatistics(const JournalStatistics& stats, const QStringList& runeNames);
+
+  // The rune whose row holds `point`, or -1.
+  int RuneAt(const QPoint& point) const;
+  // The mark written after a rune's bar: «руна-спутник», «реже, чем случай» or nothing.
+  static QString MarkOf(Deviation deviation);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+signals:
+  void RuneClicked(int rune);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  struct Layout {
+    int legendHeight = 0, rowHeight = 0, top = 0, nameWidth = 0, plotLeft = 0, plotRight = 0, axisHeight = 0;
+    double scaleMax = 1;
+    double X(double value) const;
+  };
+  Layout ComputeLayout() const;
+  int PaintLegend(QPainter* painter) const;
+  void PaintAxis(QPainter& painter, const Layout& layout) const;
+  void PaintRow(QPainter& painter, const Layout& layout, int rune) const;
+  QString ToolTipOf(int rune) const;
+
+  JournalStatistics stats_;
+  QStringList names_;
+  int hovered_ = -1;
+};

@@ -1,0 +1,266 @@
+#include "statistics/StatisticsView.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "help/Htmlhelp.h"
+#include "interpret/RtfText.h"
+#include "platform/QtText.h"
+#include "statistics/RuneChart.h"
+#include "statistics/Summary.h"
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr int kSortRole = Qt::UserRole;
+constexpr int kRuneRole = Qt::UserRole + 1;
+constexpr int kRuneColumns = 7;
+constexpr int kByHandColumn = 2;  // in both tables
+constexpr int kPairColumns = 5;
+
+// A cell shown as text and sorted by the number behind it.
+class NumberItem : public QTableWidgetItem {
+public:
+  NumberItem(const QString& text, double sortKey, Qt::Alignment alignment = Qt::AlignRight)
+      : QTableWidgetItem(text) {
+    setData(kSortRole, sortKey);
+    setTextAlignment(alignment | Qt::AlignVCenter);
+  }
+  bool operator<(const QTableWidgetItem& other) const override {
+    return data(kSortRole).toDouble() < other.data(kSortRole).toDouble();
+  }
+};
+
+QTableWidget* MakeTable(const QStringList& headers, QWidget* parent) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setSelectionMode(QAbstractItemView::SingleSelection);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  return table;
+}
+
+}  // namespace
+
+QStringList StatisticsView::RuneNamesOf(const TRuneValues& values) {
+  QStringList names;
+  for (int r = 0; r < kStatRunes; ++r) names.append(FromCp1251(RuneName(r, values)));
+  return names;
+}
+
+const char* StatisticsView::HelpTopic() { return "Velanta.chm::/statistics.html"; }
+
+StatisticsView::StatisticsView(const QStringList& runeNames, QWidget* parent) : QWidget(parent), names_(runeNames) {
+  while (names_.size() < kStatRunes) names_.append(QString());
+  for (int r = 0; r < kStatRunes; ++r) {
+    if (names_[r].isEmpty()) names_[r] = QString::number(r);
+  }
+  BuildWindow();
+  Show(ComputeStatistics({}), QStringLiteral("За всё время"));
+}
+
+StatisticsView::~StatisticsView() {
+  // A worker still summing holds only its own copy of the readings; wait for it rather than
+  // leave it running into a destroyed view.
+  for (const QPointer<QThread>& worker : workers_) {
+    if (!worker) continue;
+    worker->wait();
+    delete worker.data();
+  }
+}
+
+void StatisticsView::BuildWindow() {
+  auto* layout = new QVBoxLayout(this);
+  summary_ = new QLabel(this);
+  summary_->setWordWrap(true);
+  summary_->setTextFormat(Qt::PlainText);
+  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont larger = summary_->font();
+  larger.setPointSizeF(larger.pointSizeF() * 1.15);
+  summary_->setFont(larger);
+  layout->addWidget(summary_);
+
+  helpLink_ = new QLabel(
+      QStringLiteral("<a href=\"help\">Как читать эти числа: что значит «ожидалось» и почему частая руна — ещё не знак</a>"),
+      this);
+  helpLink_->setTextFormat(Qt::RichText);
+  helpLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  connect(helpLink_, &QLabel::linkActivated, this, &StatisticsView::HelpLinkActivated);
+  layout->addWidget(helpLink_);
+
+  pages_ = new QStackedWidget(this);
+  emptyNote_ = new QLabel(pages_);
+  emptyNote_->setAlignment(Qt::AlignCenter);
+  emptyNote_->setWordWrap(true);
+  pages_->addWidget(emptyNote_);
+
+  auto* splitter = splitter_ = new QSplitter(Qt::Horizontal, pages_);
+  connect(splitter, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
+  // On a small screen the chart keeps rows tall enough to read and scrolls.
+  auto* chartScroll = new QScrollArea(splitter);
+  chartScroll->setWidgetResizable(true);
+  chartScroll->setFrameShape(QFrame::NoFrame);
+  chart_ = new RuneChart(chartScroll);
+  chart_->setAccessibleName(QStringLiteral("Диаграмма: сколько раз выпала каждая руна и сколько ожидалось"));
+  chartScroll->setWidget(chart_);
+  connect(chart_, &RuneChart::RuneClicked, this, &StatisticsView::RuneChosen);
+  auto* tables = new QSplitter(Qt::Vertical, splitter);
+  runeTable_ = MakeTable({QStringLiteral("Руна"), QStringLiteral("Выпала"), QStringLiteral("Вручную"),
+                          QStringLiteral("Ожидалось"), QStringLiteral("Отношение"), QStringLiteral("p с поправкой"),
+                          QStringLiteral("Прямо / перев.")},
+                         tables);
+  // A click on a row, or Enter on it, chooses its rune.
+  const auto choose = [this](int row, int) {
+    if (QTableWidgetItem* item = runeTable_->item(row, 0)) emit RuneChosen(item->data(kRuneRole).toInt());
+  };
+  connect(runeTable_, &QTableWidget::cellClicked, this, choose);
+  connect(runeTable_, &QTableWidget::cellActivated, this, choose);
+  pairTable_ = MakeTable({QStringLiteral("Пара рун"), QStringLiteral("Вместе"), QStringLiteral("Вручную"),
+                          QStringLiteral("Ожидалось"), QStringLiteral("p с поправкой")},
+                         tables);
+  tables->addWidget(runeTable_);
+  tables->addWidget(pairTable_);
+  tables->setStretchFactor(0, 3);
+  tables->setStretchFactor(1, 1);
+  splitter->addWidget(chartScroll);
+  splitter->addWidget(tables);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  runeTable_->sortByColumn(0, Qt::AscendingOrder);
+  pairTable_->sortByColumn(0, Qt::AscendingOrder);
+  pages_->addWidget(splitter);
+  layout->addWidget(pages_, 1);
+}
+
+void StatisticsView::SetReadings(std::vector<StatReading> readings, const QString& period) {
+  const unsigned generation = ++generation_;
+  ++pending_;
+  auto result = std::make_shared<JournalStatistics>();
+  QThread* worker = QThread::create([result, readings = std::move(readings)] { *result = ComputeStatistics(readings); });
+  connect(worker, &QThread::finished, this, [this, worker, result, generation, period] {
+    --pending_;
+    std::erase_if(workers_, [worker](const QPointer<QThread>& w) { return !w || w == worker; });
+    worker->deleteLater();
+    if (generation == generation_) Show(*result, period);
+  });
+  workers_.emplace_back(worker);
+  worker->start();
+}
+
+void StatisticsView::Show(const JournalStatistics& stats, const QString& period) {
+  stats_ = stats;
+  RuneNames names;
+  for (int r = 0; r < kStatRunes; ++r) names[static_cast<std::size_t>(r)] = names_[r].toStdString();
+  summary_->setText(Utf8(StatisticsSummary(stats_, names, period.toStdString())));
+  if (stats_.readings == 0) {
+    emptyNote_->setText(QStringLiteral("Статистику строить не из чего: выберите другой период или уберите "
+                                       "условия поиска."));
+    pages_->setCurrentWidget(emptyNote_);
+  } else {
+    chart_->SetStatistics(stats_, names_);
+    FillRuneTable();
+    FillPairTable();
+    pages_->setCurrentIndex(1);
+    FitTables();
+  }
+  emit Shown();
+}
+
+// Gives the tables the width their columns need (up to seven twelfths of the view), until the
+// user moves the divider.
+void StatisticsView::FitTables() {
+  if (splitterMoved_) return;
+  const int needed = runeTable_->horizontalHeader()->length() + runeTable_->verticalScrollBar()->sizeHint().width() +
+                     2 * runeTable_->frameWidth() + 4;
+  const int total = splitter_->width();
+  const int tables = std::min(needed, total * 7 / 12);
+  splitter_->setSizes({total - tables, tables});
+}
+
+void StatisticsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ShowsChart()) FitTables();
+}
+
+QString StatisticsView::SummaryText() const { return summary_->text(); }
+
+bool StatisticsView::ShowsChart() const { return pages_->currentIndex() == 1; }
+
+void StatisticsView::FillRuneTable() {
+  runeTable_->setSortingEnabled(false);
+  runeTable_->setRowCount(kStatRunes);
+  const bool expectation = stats_.castReadings > 0;
+  QFont bold = runeTable_->font();
+  bold.setBold(true);
+  for (int r = 0; r < kStatRunes; ++r) {
+    const RuneFigures& f = stats_.perRune[static_cast<std::size_t>(r)];
+    const QString mark = RuneChart::MarkOf(f.deviation);
+    const QString orientation = f.looksAlikeBothWays ? QStringLiteral("—")
+                                                     : Utf8(FormatCount(f.upright)) + QStringLiteral(" / ") +
+                                                           Utf8(FormatCount(f.reversed));
+    QTableWidgetItem* cells[kRuneColumns] = {
+        // The runes sort in their own order, as the chart lists them.
+        new NumberItem(mark.isEmpty() ? names_[r] : names_[r] + QStringLiteral(" — ") + mark, r, Qt::AlignLeft),
+        new NumberItem(Utf8(FormatCount(f.count)), static_cast<double>(f.count)),
+        new NumberItem(Utf8(FormatCount(f.byHand)), static_cast<double>(f.byHand)),
+        new NumberItem(expectation ? Utf8(FormatExpected(f.expected)) : QStringLiteral("—"), f.expected),
+        new NumberItem(f.expected > 0 ? Utf8(FormatDecimal(f.ratio, 2)) : QStringLiteral("—"), f.ratio),
+        new NumberItem(stats_.tested ? Utf8(FormatProbability(f.logCorrected)) : QStringLiteral("—"),
+                       stats_.tested ? f.logCorrected : 0.0),
+        new NumberItem(orientation, static_cast<double>(f.reversed)),
+    };
+    if (f.looksAlikeBothWays) {
+      cells[kRuneColumns - 1]->setData(Qt::ToolTipRole, QStringLiteral("Знак этой руны одинаков с обеих сторон: "
+                                                                       "как она легла, не видно."));
+    }
+    for (int column = 0; column < kRuneColumns; ++column) {
+      QTableWidgetItem* cell = cells[column];
+      if (f.deviation != Deviation::None) cell->setFont(bold);
+      cell->setData(kRuneRole, r);
+      if (cell->toolTip().isEmpty()) cell->setToolTip(QStringLiteral("Щелчок покажет расклады с этой руной."));
+      runeTable_->setItem(r, column, cell);
+    }
+  }
+  runeTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0);
+  runeTable_->setSortingEnabled(true);
+}
+
+void StatisticsView::FillPairTable() {
+  pairTable_->setSortingEnabled(false);
+  pairTable_->setRowCount(static_cast<int>(stats_.topPairs.size()));
+  QFont bold = pairTable_->font();
+  bold.setBold(true);
+  for (int row = 0; row < static_cast<int>(stats_.topPairs.size()); ++row) {
+    const PairFigures& p = stats_.topPairs[static_cast<std::size_t>(row)];
+    QTableWidgetItem* cells[kPairColumns] = {
+        new NumberItem(names_[p.first] + QStringLiteral(" и ") + names_[p.second], row, Qt::AlignLeft),
+        new NumberItem(Utf8(FormatCount(p.together)), static_cast<double>(p.together)),
+        new NumberItem(Utf8(FormatCount(p.together - p.cast)), static_cast<double>(p.together - p.cast)),
+        new NumberItem(Utf8(FormatExpected(stats_.pairExpected)), stats_.pairExpected),
+        new NumberItem(stats_.tested ? Utf8(FormatProbability(p.logCorrected)) : QStringLiteral("—"), p.logCorrected),
+    };
+    for (int column = 0; column < kPairColumns; ++column) {
+      if (p.standsOut) cells[column]->setFont(bold);
+      pairTable_->setItem(row, column, cells[column]);
+    }
+  }
+  pairTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0);
+  pairTable_->setSortingEnabled(true);
+}
+
+void StatisticsView::HelpLinkActivated() { HH(window(), HelpTopic(), HH_DISPLAY_TOPIC); }

@@ -1,0 +1,82 @@
+// The statistics of a selection of journal readings: a sentence saying what the numbers show,
+// a bar chart of the 25 runes, the table of their figures and the pairs that fall together most
+// against chance. Computed on a worker thread; clicking a rune asks to see its readings.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "knowledge/Values.h"
+#include "statistics/JournalStatistics.h"
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QTableWidget;
+class QThread;
+class RuneChart;
+
+class StatisticsView : public QWidget {
+  Q_OBJECT
+
+public:
+  // `runeNames`: the 25 names, by rune number.
+  explicit StatisticsView(const QStringList& runeNames, QWidget* parent = nullptr);
+  ~StatisticsView() override;
+
+  // Computes and shows the statistics of `readings`; `period` opens the sentence at the top
+  // («За 30 дней», «За всё время»). A later call supersedes one still being computed.
+  void SetReadings(std::vector<StatReading> readings, const QString& period);
+
+  // What is shown now (after Shown()).
+  const JournalStatistics& Statistics() const { return stats_; }
+  QString SummaryText() const;
+  bool ShowsChart() const;
+  bool Computing() const { return pending_ > 0; }
+
+  RuneChart* Chart() const { return chart_; }
+  QTableWidget* RuneTable() const { return runeTable_; }
+  QTableWidget* PairTable() const { return pairTable_; }
+
+  // The 25 rune names of the knowledge base, as the view wants them.
+  static QStringList RuneNamesOf(const TRuneValues& values);
+
+  // The help page that explains the statistics, as the help engine opens it.
+  static const char* HelpTopic();
+
+signals:
+  // The user chose a rune in the chart or the table: show the readings that hold it.
+  void RuneChosen(int rune);
+  // The statistics of the last SetReadings() are on the screen.
+  void Shown();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildWindow();
+  void FitTables();
+  void Show(const JournalStatistics& stats, const QString& period);
+  void FillRuneTable();
+  void FillPairTable();
+  void HelpLinkActivated();
+
+  QStringList names_;
+  JournalStatistics stats_;
+  QLabel* summary_ = nullptr;
+  QLabel* helpLink_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  bool splitterMoved_ = false;
+  QLabel* emptyNote_ = nullptr;
+  RuneChart* chart_ = nullptr;
+  QTableWidget* runeTable_ = nullptr;
+  QTableWidget* pairTable_ = nullptr;
+  std::vector<QPointer<QThread>> workers_;
+  unsigned generation_ = 0;
+  int pending_ = 0;
+};

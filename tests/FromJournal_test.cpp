@@ -1,0 +1,78 @@
+// The statistics of readings kept in a real journal file: what the journal's query returns for
+// a filter, taken over into the statistics, readings entered by hand marked as such.
+#include "statistics/FromJournal.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "helpers.h"
+#include "statistics/SampleJournal.h"
+
+namespace {
+
+TRuneDeskTpl Template(int positions) {
+  TRuneDeskTpl tpl;
+  tpl.name = "spread";
+  tpl.cols = positions;
+  tpl.rows = 1;
+  for (int i = 0; i < positions; ++i) {
+    tpl.positions.push_back({i, 0, 0});
+    tpl.meanings.push_back("meaning");
+  }
+  return tpl;
+}
+
+// The made-up journal's readings as journal records, a day apart from 2026-01-01.
+std::vector<TJournalReading> Records(const std::vector<StatReading>& readings) {
+  std::vector<TJournalReading> out;
+  const int64_t day = 24 * 3600 * 1000LL, start = 1767225600000;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    TJournalReading r;
+    r.castUtcMs = start + static_cast<int64_t>(i) * day;
+    r.source = readings[i].castByProgram ? TReadingSource::Cast : TReadingSource::Entered;
+    r.tpl = Template(static_cast<int>(readings[i].runes.size()));
+    for (const StatRune& rune : readings[i].runes) r.runes.push_back({rune.rune, rune.upright});
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+TEST(FromJournal, StatisticsOfAJournalFileMatchThoseOfItsReadings) {
+  TempDir dir;
+  const std::vector<StatReading> readings =
+      SampleJournal({.seed = 12, .readings = 120, .favouredRune = 6, .favour = 0.05, .byHandShare = 0.1});
+  {
+    TJournal journal(dir.Path() / "journal.sqlite");
+    journal.RecordAll(Records(readings));
+  }
+  TJournal journal(dir.Path() / "journal.sqlite");
+
+  const JournalStatistics fromFile = ComputeStatistics(StatReadingsOf(journal.Runes({})));
+  const JournalStatistics direct = ComputeStatistics(readings);
+  EXPECT_EQ(fromFile.readings, 120);
+  EXPECT_GT(fromFile.byHandReadings, 0);
+  EXPECT_EQ(fromFile.byHandReadings, direct.byHandReadings);
+  EXPECT_EQ(fromFile.runes, direct.runes);
+  for (int r = 0; r < kStatRunes; ++r) {
+    SCOPED_TRACE("rune " + std::to_string(r));
+    const RuneFigures &a = fromFile.perRune[static_cast<std::size_t>(r)], &b = direct.perRune[static_cast<std::size_t>(r)];
+    EXPECT_EQ(a.count, b.count);
+    EXPECT_EQ(a.reversed, b.reversed);
+    EXPECT_EQ(a.byHand, b.byHand);
+    EXPECT_DOUBLE_EQ(a.logCorrected, b.logCorrected);
+  }
+  EXPECT_EQ(fromFile.outstanding, direct.outstanding);
+
+  // The same filter as the readings table: the first thirty days, and then one rune.
+  TJournalFilter firstMonth;
+  firstMonth.toUtcMs = 1767225600000 + 30 * 24 * 3600 * 1000LL;
+  EXPECT_EQ(ComputeStatistics(StatReadingsOf(journal.Runes(firstMonth))).readings, 30);
+  TJournalFilter withFehu;
+  withFehu.rune = 6;
+  const JournalStatistics fehu = ComputeStatistics(StatReadingsOf(journal.Runes(withFehu)));
+  EXPECT_EQ(fehu.readings, direct.perRune[6].count);
+  EXPECT_EQ(fehu.perRune[6].count, fehu.readings);
+}
+
+}  // namespace
