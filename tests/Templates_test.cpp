@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "helpers.h"
@@ -80,6 +81,19 @@ TEST(Templates, MissingFileAddsNothing) {
   LoadTemplates("/nonexistent/templates.dat", tpls, &trace);
   EXPECT_TRUE(tpls.items.empty());
   EXPECT_FALSE(trace.opened);
+}
+
+// The loader adds to the table it is given, for callers that gather several files in one table;
+// the program itself loads into a fresh table each time.
+TEST(Templates, LoadingAgainAppendsByNameAndByPath) {
+  TRuneDeskTpls tpls;
+  const std::string file = Fixture("templates_example.dat");
+  LoadTemplates(file, tpls);
+  ASSERT_EQ(tpls.items.size(), 2u);
+  LoadTemplates(std::filesystem::path(file), tpls);
+  ASSERT_EQ(tpls.items.size(), 4u);
+  EXPECT_EQ(tpls.items[2].name, tpls.items[0].name);
+  EXPECT_EQ(tpls.items[3].positions.size(), tpls.items[1].positions.size());
 }
 
 TEST(Templates, TraceGivesSourceLines) {
