@@ -39,6 +39,8 @@
 #include "platform/Icons.h"
 #include "platform/Mdi.h"
 #include "platform/QtText.h"
+#include "print/JournalPrint.h"
+#include "print/PrintJob.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
 
@@ -221,11 +223,11 @@ void TMainForm::CreateActions() {
        &M::JournalRecord1Execute, &M::Always, Checkable},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FilePrint1, "Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
-       &M::FilePrint1Execute, &M::ActiveChildUpdate},
+       &M::FilePrint1Execute, &M::PrintUpdate},
       {&M::FilePreview1, "Предварительный просмотр…", "Показать страницы перед печатью", 0,
-       NoImage, P::Runes, &M::FilePreview1Execute, &M::ActiveChildUpdate},
+       NoImage, P::Runes, &M::FilePreview1Execute, &M::PrintUpdate},
       {&M::FileExportPdf1, "Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
-       ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::ActiveChildUpdate},
+       ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::PrintUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
@@ -404,6 +406,7 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
 TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
                                  TReadingSource source) {
   TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
+  child->Details.enteredByHand = source == TReadingSource::Entered;
   Journal->Record(child, source);  // before the window is first shown
   AddChild(*MdiArea, child);
   return child;
@@ -416,6 +419,7 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   const QString title = FromCp1251(reading.tpl.name) + QStringLiteral(" — ") +
                         TReadingsModel::DateText(reading.castUtcMs, reading.utcOffsetMin);
   TMDIChild* child = MakeSpread(reading.tpl, std::move(desk), title);
+  child->Details = JournalDetails(reading);
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
   Journal->Attach(child, reading.id);
   AddChild(*MdiArea, child);
@@ -463,7 +467,7 @@ void TMainForm::ManualEntryClick(std::size_t index) {
   TRuneEntryForm dialog(tpl, knowledge->values, this);
   if (dialog.exec() != QDialog::Accepted) return;
   OpenSpread(tpl, TRuneDesk::FromRunes(tpl, dialog.Runes(), knowledge->values),
-             FromCp1251(tpl.name) + QStringLiteral(" (вручную)"));
+             FromCp1251(tpl.name) + QStringLiteral(" (вручную)"), TReadingSource::Entered);
 }
 
 QFileDialog* TMainForm::OpenDialog() {
@@ -497,11 +501,29 @@ void TMainForm::FileClose1Execute() { MdiArea->currentSubWindow()->close(); }
 
 void TMainForm::FileSave1Execute() { ActiveChild()->SaveInterpretation(); }
 
-void TMainForm::FilePrint1Execute() { ActiveChild()->PrintReading(); }
+// The reading selected in the journal window, when that is the active window, as a print job.
+std::optional<TPrintJob> TMainForm::JournalPrintJob() {
+  if (!journalForm_ || MdiArea->currentSubWindow() != journalForm_) return std::nullopt;
+  journalForm_->SaveTexts();  // the notes just typed go on the page too
+  const std::optional<TJournalReading> reading = journalForm_->SelectedReading();
+  if (!reading) return std::nullopt;
+  return JournalReadingJob(*reading, knowledge_->values);
+}
 
-void TMainForm::FilePreview1Execute() { ActiveChild()->PreviewReading(); }
+void TMainForm::FilePrint1Execute() {
+  if (TMDIChild* child = ActiveChild()) child->PrintReading();
+  else if (const std::optional<TPrintJob> job = JournalPrintJob()) PrintWithDialog(journalForm_, *job);
+}
 
-void TMainForm::FileExportPdf1Execute() { ActiveChild()->ExportReadingPdf(); }
+void TMainForm::FilePreview1Execute() {
+  if (TMDIChild* child = ActiveChild()) child->PreviewReading();
+  else if (const std::optional<TPrintJob> job = JournalPrintJob()) PreviewWithDialog(journalForm_, *job);
+}
+
+void TMainForm::FileExportPdf1Execute() {
+  if (TMDIChild* child = ActiveChild()) child->ExportReadingPdf();
+  else if (const std::optional<TPrintJob> job = JournalPrintJob()) ExportPdfWithDialog(journalForm_, *job);
+}
 
 void TMainForm::FileExit1Execute() { close(); }
 
@@ -525,6 +547,12 @@ bool TMainForm::Always() const { return true; }
 
 // The rule of Save and Interpretation: a spread window is active (not the journal window).
 bool TMainForm::ActiveChildUpdate() const { return ActiveChild() != nullptr; }
+
+// Printing serves the active spread window, or the journal window with a reading selected.
+bool TMainForm::PrintUpdate() const {
+  if (ActiveChild()) return true;
+  return journalForm_ && MdiArea->currentSubWindow() == journalForm_ && journalForm_->HasSelectedReading();
+}
 
 // The rule of Close: any window of the frame is active.
 bool TMainForm::SubWindowUpdate() const { return HasActiveChild(*MdiArea); }

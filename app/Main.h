@@ -32,6 +32,7 @@ class TInterpretForm;
 class TJournalForm;
 class TJournalKeeper;
 class TMDIChild;
+struct TPrintJob;
 
 // The start cannot go on: what() is the message, `detail` (UTF-8) says which file, line and why.
 struct TStartError : std::runtime_error {
@@ -157,6 +158,8 @@ private:
   bool Always() const;
   bool TemplatesUpdate() const;
   bool ActiveChildUpdate() const;
+  bool PrintUpdate() const;
+  std::optional<TPrintJob> JournalPrintJob();
   bool SubWindowUpdate() const;
   bool ChildrenUpdate() const;
 

@@ -40,6 +40,11 @@ public:
   // Opens a reading as a spread window; set by the main window.
   std::function<void(const TJournalReading&)> OpenReading;
 
+  // Whether a reading is selected: the one SelectedReading gives.
+  bool HasSelectedReading() const { return shownId_ != 0; }
+  // Saves now what was typed in the selected reading's question, notes and outcome.
+  void SaveTexts();
+
   // Reopens, deletes (after asking), exports or backs up: the window's commands.
   void OpenSelected();
   void DeleteSelected();
@@ -81,7 +86,6 @@ private:
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);
-  void SaveTexts();
   std::vector<int64_t> SelectedIds() const;
   std::optional<std::filesystem::path> AskForFile(const QString& caption, const QString& name, const QString& filter,
                                                   const QString& suffix);

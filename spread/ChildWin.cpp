@@ -218,6 +218,12 @@ void TMDIChild::SaveInterpretation() {
   SaveReport(desk, ToPath(lastFile_), tpl, Values());
 }
 
+TPrintedReading TMDIChild::Reading() const {
+  TReadingDetails details = Details;
+  details.question = Question();
+  return {desk, tpl, Values(), details};
+}
+
 void TMDIChild::PrintReading() { PrintWithDialog(this, ReadingJob(Reading())); }
 
 void TMDIChild::PreviewReading() { PreviewWithDialog(this, ReadingJob(Reading())); }

@@ -83,8 +83,10 @@ public:
 
   // Draws the runes from `pictures` in place of the program's resources.
   void UsePictures(TPictureSource pictures);
-  // The reading as printed: the spread, its template, the rune texts and the details.
-  TPrintedReading Reading() const { return {desk, tpl, Values(), Details}; }
+
+  // The reading as printed: the spread, its template, the rune texts and the details, with
+  // the question as the question line holds it now.
+  TPrintedReading Reading() const;
   // Prints, previews or exports the reading as PDF, with their dialogs.
   void PrintReading();
   void PreviewReading();
@@ -97,8 +99,9 @@ public:
   QWidget* PaintBox = nullptr;  // the grid the runes are drawn on
   const TRuneDesk desk;         // the spread, owned by the window
   const TRuneDeskTpl tpl;       // the window's own copy of its template
-  // What the printed reading tells besides its runes: the time of the cast, which is the
-  // window's making; a reading reopened from the journal brings its question, notes and source.
+  // What the printed reading tells besides its runes and question: the time of the cast (the
+  // window's making), whether the runes were entered by hand; a reading reopened from the
+  // journal brings its own time, notes and source.
   TReadingDetails Details;
 
 protected:

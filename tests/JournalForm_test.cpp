@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "app/Main.h"
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "pdf_helpers.h"
 #include "interpret/Engine.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
@@ -182,6 +184,42 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
   EXPECT_EQ(journal->Model->rowCount(), 1);
+}
+
+// The print commands serve the reading selected in the journal window when that window is
+// active, with the notes just typed; a reading reopened from the journal prints with its own
+// cast time and notes.
+TEST_F(JournalFixture, PrintCommandsServeTheSelectedReadingAndReopenedWindows) {
+  auto form = Start(path);
+  TMDIChild* cast = Cast(*form, 0);
+  Type(cast->QuestionEdit, QStringLiteral("Что сегодня важно?"));
+  cast->FlushQuestion();
+  TJournalForm* journal = OpenJournalWindow(*form);
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  Type(journal->NotesEdit, QStringLiteral("Записано утром."));
+  RunEventLoop();
+  ASSERT_TRUE(form->FileExportPdf1->isEnabled());
+
+  const QString file = QString::fromStdString(dir.File("journal.pdf"));
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(file);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
+  });
+  form->FileExportPdf1->trigger();
+  const QString text = PdfText(file.toStdString());
+  EXPECT_TRUE(text.contains(QStringLiteral("Вопрос: Что сегодня важно?"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Заметки Записано утром."))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("вручную")));
+
+  const TJournalReading stored = *form->Journal->Journal()->Load(journal->Model->IdAt(0));
+  journal->OpenSelected();
+  TMDIChild* reopened = form->ActiveChild();
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_NE(reopened, cast);
+  const TReadingDetails details = reopened->Reading().details;
+  EXPECT_EQ(details.cast.toMSecsSinceEpoch(), stored.castUtcMs);
+  EXPECT_EQ(details.notes, QStringLiteral("Записано утром."));
+  EXPECT_EQ(details.question, QStringLiteral("Что сегодня важно?"));
 }
 
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {

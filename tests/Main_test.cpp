@@ -403,6 +403,7 @@ TEST_F(MainFixture, RunesEnteredByHandOpenAsASpreadWindowMarkedSo) {
   TMDIChild* child = form->ActiveChild();
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->windowTitle(), QStringLiteral("Двойная (вручную)"));
+  EXPECT_TRUE(child->Reading().details.enteredByHand);  // printed and recorded as entered
   ASSERT_EQ(child->desk.runes.size(), 2u);
   ASSERT_EQ(laid.size(), 2u);
   EXPECT_EQ(child->desk.runes[0].rune, 0);
