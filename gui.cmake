@@ -7,8 +7,10 @@ add_library(velanta_platform STATIC
   platform/Application.cpp
   platform/Bitmaps.cpp
   platform/Dialogs.cpp
+  platform/Folders.cpp
   platform/Icons.cpp
   platform/LineLimit.cpp
+  platform/Settings.cpp
   platform/Mdi.cpp
   platform/QtText.cpp
   platform/RichEdit.cpp

@@ -1,0 +1,50 @@
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "platform/Settings.h"
+
+namespace {
+
+const QString FoldersGroup = QStringLiteral("folders/");
+
+bool IsUnder(const QString& path, const QString& root) {
+  return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+}  // namespace
+
+QString UserDataFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+      .filePath(QStringLiteral("velanta"));
+}
+
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
+bool IsUsableFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const QFileInfo info(folder);
+  if (!info.isAbsolute() || !info.isDir()) return false;
+  const QString real = info.canonicalFilePath();
+  if (real.isEmpty()) return false;
+  for (const char* root : {"/proc", "/sys", "/dev"}) {
+    if (IsUnder(real, QString::fromLatin1(root))) return false;
+  }
+  return true;
+}
+
+QString DialogFolder(const QString& key) {
+  const QString remembered = ProgramSettings().value(FoldersGroup + key).toString();
+  return IsUsableFolder(remembered) ? remembered : DocumentsFolder();
+}
+
+void RememberFolderOf(const QString& key, const QString& fileName) {
+  const QString folder = QFileInfo(fileName).absolutePath();
+  if (IsUsableFolder(folder)) ProgramSettings().setValue(FoldersGroup + key, folder);
+}

@@ -1,0 +1,24 @@
+// Where the program keeps the user's files and where its file dialogs open: the platform's
+// per-user folders, and a remembered folder checked before it is used.
+#pragma once
+
+#include <QString>
+
+// The user's own data folder: $XDG_DATA_HOME/velanta on Linux (normally ~/.local/share/velanta),
+// the platform's per-user data folder elsewhere. Not created here.
+QString UserDataFolder();
+
+// The user's documents folder, or the home folder where the platform names none.
+QString DocumentsFolder();
+
+// True when `folder` can be offered to a file dialog: it exists, is a folder, and is not under
+// /proc, /sys or /dev, whose files block or never end when read (a dialog that looks into them
+// can hang the program).
+bool IsUsableFolder(const QString& folder);
+
+// The folder remembered under `key` in the settings when it is still usable, else the
+// documents folder.
+QString DialogFolder(const QString& key);
+
+// Remembers the folder of `fileName` under `key` for the next dialog, in this run and later ones.
+void RememberFolderOf(const QString& key, const QString& fileName);
