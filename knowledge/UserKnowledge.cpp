@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "files/FileReader.h"
 #include "knowledge/Cp1251.h"
 #include "knowledge/TextLines.h"
 
@@ -30,8 +31,9 @@ bool ReadUserFile(const std::filesystem::path& file, std::string& content, TUser
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return false;
   std::string raw;
-  if (!ReadTextFile(file.string(), raw)) {
-    problem.reason = "файл не удалось прочитать";
+  TReadError error;
+  if (!ReadTextFile(file.string(), raw, &error)) {
+    problem.reason = error.reason.empty() ? "файл не удалось прочитать" : error.reason;
     return false;
   }
   std::string character;

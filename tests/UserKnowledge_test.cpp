@@ -108,4 +108,16 @@ TEST(AddUserKnowledge, ABrokenFileIsNamedWithItsLineAndLeavesTheShippedKnowledge
   EXPECT_EQ(values[0].name, "Fehu");
 }
 
+TEST(AddUserKnowledge, AFolderNamedLikeAFileIsReportedNotRead) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "values.dat");
+  TRuneDeskTpls tpls = ShippedTemplates();
+  TRuneValues values = ShippedValues();
+  const auto problems = AddUserKnowledge(dir.Path(), tpls, values);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].file, dir.Path() / "values.dat");
+  EXPECT_FALSE(problems[0].reason.empty());
+  EXPECT_EQ(values[0].generalText, "shipped general");
+}
+
 }  // namespace
