@@ -59,7 +59,8 @@ target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
-  VELANTA_APP_ID="${VELANTA_APP_ID}")
+  VELANTA_APP_ID="${VELANTA_APP_ID}"
+  VELANTA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics Qt6::PrintSupport velanta_options)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark

@@ -92,6 +92,23 @@ void WarnOfTemplates(const TReadError& error) {
   box.exec();
 }
 
+// The user's own knowledge files that could not be taken: one word for all of them; the program
+// goes on with what it ships (and whatever of the user's files could be taken).
+void WarnOfUserKnowledge(const std::vector<TUserKnowledgeProblem>& problems) {
+  if (problems.empty()) return;
+  QStringList lines;
+  for (const TUserKnowledgeProblem& problem : problems) {
+    QString line = FileForUser(problem.file);
+    if (problem.line > 0) line += QStringLiteral(", строка %1").arg(problem.line);
+    lines << line + QStringLiteral(": ") + QString::fromStdString(problem.reason) + u'.';
+  }
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("Не удалось загрузить ваши файлы знаний: вместо них программа взяла свои."),
+                  QMessageBox::Ok);
+  box.setInformativeText(lines.join(u'\n'));
+  box.exec();
+}
+
 void ShowStartFailure(const TStartError& error) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   QString::fromUtf8(error.what()), QMessageBox::Ok);
@@ -317,8 +334,10 @@ void TMainForm::CreateToolBar() {
 void TMainForm::ReloadKnowledge() {
   TValuesError error;
   TReadError templatesError;
-  TKnowledgePtr knowledge = LoadKnowledge(files_, &error, &templatesError);
+  std::vector<TUserKnowledgeProblem> userProblems;
+  TKnowledgePtr knowledge = LoadKnowledge(files_, &error, &templatesError, &userProblems);
   WarnOfTemplates(templatesError);
+  WarnOfUserKnowledge(userProblems);
   if (!knowledge) throw TStartError(ValuesFailure, ValuesErrorDetail(files_.values, error));
   SetKnowledge(std::move(knowledge));
 }
@@ -550,6 +569,7 @@ void SetUpApplication(QApplication& app) {
   QApplication::setWindowIcon(LazyIcon(iconFiles, iconSizes, 64));
   // Links the windows to their desktop entry (the Wayland application id, the task bar's icon).
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
 }
 
@@ -575,6 +595,7 @@ int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   // On a thread of its own: the check of a large journal does not hold up the start.
   mainForm->Journal->Open(JournalFile(options), !options.journal);
   mainForm->show();
+  for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();
   return 0;
 }

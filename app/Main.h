@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QPointer>
 
 #include "journal/Journal.h"
@@ -179,7 +180,9 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files = {});
 
 // What the command line chose (app/CommandLine); unset parts take the program's defaults.
 struct TProgramOptions {
-  std::optional<std::filesystem::path> journal;  // --journal FILE
+  std::optional<std::filesystem::path> journal;    // --journal FILE
+  std::optional<std::filesystem::path> knowledge = std::nullopt;  // --knowledge DIR, for the shipped folder
+  QStringList reports = {};  // FILE.rtf…, shown once the window is up
 };
 
 // The journal file of a run: the one given, else the one the user started in place of a

@@ -21,6 +21,15 @@ QString UserDataFolder() {
       .filePath(QStringLiteral("velanta"));
 }
 
+QString ShippedDataFolder(const QString& programDir) {
+  const QDir program(programDir);
+  for (const QString& candidate : {QStringLiteral("../../share/velanta"), QStringLiteral("run")}) {
+    const QString folder = QDir::cleanPath(program.absoluteFilePath(candidate));
+    if (QFileInfo(QDir(folder).filePath(QStringLiteral("values.dat"))).isFile()) return folder;
+  }
+  return QDir::currentPath();
+}
+
 QString DocumentsFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;

@@ -8,6 +8,12 @@
 // the platform's per-user data folder elsewhere. Not created here.
 QString UserDataFolder();
 
+// The folder of the program's own knowledge and help files: the installed data folder
+// (<prefix>/share/velanta beside <prefix>/libexec/velanta), else the run folder of a build tree
+// (build/run beside build/velanta), else the working folder. `programDir` is the folder of the
+// program's executable.
+QString ShippedDataFolder(const QString& programDir);
+
 // The user's documents folder, or the home folder where the platform names none.
 QString DocumentsFolder();
 

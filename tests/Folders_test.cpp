@@ -66,3 +66,24 @@ TEST_F(FoldersTest, TheUserDataFolderFollowsXdgDataHome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoldersTest, TheShippedDataFolderIsTheInstalledOneThenTheBuildsRunFolder) {
+  namespace fs = std::filesystem;
+  const fs::path prefix = home_.Path() / "usr";
+  fs::create_directories(prefix / "libexec/velanta");
+  fs::create_directories(prefix / "share/velanta");
+  const QString program = QString::fromStdString((prefix / "libexec/velanta").string());
+  EXPECT_EQ(ShippedDataFolder(program), QDir::currentPath()) << "no values.dat anywhere";
+  home_.Write("usr/share/velanta/values.dat", "!0=x\n");
+  EXPECT_EQ(ShippedDataFolder(program), QString::fromStdString((prefix / "share/velanta").string()));
+
+  const fs::path build = home_.Path() / "build";
+  fs::create_directories(build / "run");
+  home_.Write("build/run/values.dat", "!0=x\n");
+  EXPECT_EQ(ShippedDataFolder(QString::fromStdString(build.string())),
+            QString::fromStdString((build / "run").string()));
+}
+
+}  // namespace
