@@ -8,11 +8,13 @@ add_library(velanta_platform STATIC
   platform/Bitmaps.cpp
   platform/Dialogs.cpp
   platform/Folders.cpp
+  platform/HelpPages.cpp
   platform/Icons.cpp
   platform/LineLimit.cpp
   platform/Settings.cpp
   platform/Mdi.cpp
   platform/QtText.cpp
+  platform/RecentFiles.cpp
   platform/RichEdit.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)

@@ -18,6 +18,7 @@
 
 #include "files/FileReader.h"
 #include "platform/Application.h"
+#include "platform/HelpPages.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -50,6 +51,7 @@ QString ReadReportFile(const QString& fileName, std::string& rtf) {
 
 TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QWidget* parent)
     : QDialog(parent), fileName_(fileName) {
+  SetHelpPage(this, QStringLiteral("report.html"));
   setWindowTitle(QFileInfo(fileName).fileName());
   resize(640, 480);
   setSizeGripEnabled(true);

@@ -1,6 +1,8 @@
 #include "platform/Folders.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -56,4 +58,25 @@ QString DialogFolder(const QString& key) {
 void RememberFolderOf(const QString& key, const QString& fileName) {
   const QString folder = QFileInfo(fileName).absolutePath();
   if (IsUsableFolder(folder)) ProgramSettings().setValue(FoldersGroup + key, folder);
+}
+
+void OpenDialogIn(QFileDialog& dialog, const QString& key) {
+  dialog.setHistory({});
+  dialog.setDirectory(DialogFolder(key));
+}
+
+QString ChosenFile(const QFileDialog& dialog, const QString& key) {
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return {};
+  RememberFolderOf(key, chosen.front());
+  return chosen.front();
+}
+
+QString ProposedFileName(const QString& name, const QDateTime& when, const QString& suffix) {
+  QString base = name.trimmed();
+  for (QChar& c : base) {
+    if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = u'-';
+  }
+  if (base.isEmpty()) base = QStringLiteral("Расклад");
+  return base + u' ' + when.toString(QStringLiteral("yyyy-MM-dd HH-mm")) + u'.' + suffix;
 }

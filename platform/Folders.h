@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class QDateTime;
+class QFileDialog;
+
 // The user's own data folder: $XDG_DATA_HOME/velanta on Linux (normally ~/.local/share/velanta),
 // the platform's per-user data folder elsewhere. Not created here.
 QString UserDataFolder();
@@ -28,3 +31,14 @@ QString DialogFolder(const QString& key);
 
 // Remembers the folder of `fileName` under `key` for the next dialog, in this run and later ones.
 void RememberFolderOf(const QString& key, const QString& fileName);
+
+// Readies a file dialog before it is shown: it opens in DialogFolder(key), whatever Qt itself
+// remembers, and its list of folders visited before starts empty.
+void OpenDialogIn(QFileDialog& dialog, const QString& key);
+
+// The file chosen in `dialog`, its folder remembered under `key`; empty when none was chosen.
+QString ChosenFile(const QFileDialog& dialog, const QString& key);
+
+// A file name to propose: «<name> <YYYY-MM-DD HH-MM>.<suffix>», with the characters that no
+// file name may hold on some system replaced by dashes.
+QString ProposedFileName(const QString& name, const QDateTime& when, const QString& suffix);

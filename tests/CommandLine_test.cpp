@@ -29,6 +29,7 @@ TEST(CommandLine, OptionsAndReports) {
 
 TEST(CommandLine, KnowledgeComesFromTheGivenFolderWithTheUsersOwnOverIt) {
   TempDir home;
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.File("data")));
   TProgramOptions options;
   options.knowledge = home.Path() / "shipped";
@@ -37,7 +38,7 @@ TEST(CommandLine, KnowledgeComesFromTheGivenFolderWithTheUsersOwnOverIt) {
   EXPECT_EQ(files.values, home.Path() / "shipped" / "values.dat");
   ASSERT_TRUE(files.userFolder);
   EXPECT_EQ(*files.userFolder, home.Path() / "data" / "velanta");
-  qunsetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", before);
 }
 
 // The program itself: --help and --version print and end without a window.

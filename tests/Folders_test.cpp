@@ -18,9 +18,11 @@ class FoldersTest : public testing::Test {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home_.File("data")));
   }
   void TearDown() override {
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", config_);
+    qputenv("XDG_DATA_HOME", data_);
   }
+  const QByteArray config_ = qgetenv("XDG_CONFIG_HOME");
+  const QByteArray data_ = qgetenv("XDG_DATA_HOME");
   TempDir home_;
 };
 
