@@ -7,10 +7,14 @@ add_library(velanta_platform STATIC
   platform/Application.cpp
   platform/Bitmaps.cpp
   platform/Dialogs.cpp
+  platform/Folders.cpp
+  platform/HelpPages.cpp
   platform/Icons.cpp
   platform/LineLimit.cpp
+  platform/Settings.cpp
   platform/Mdi.cpp
   platform/QtText.cpp
+  platform/RecentFiles.cpp
   platform/RichEdit.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
@@ -57,7 +61,8 @@ target_include_directories(velanta_forms PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(velanta_forms PRIVATE
   VELANTA_WEB_ADDRESS="${VELANTA_WEB_ADDRESS}"
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
-  VELANTA_APP_ID="${VELANTA_APP_ID}")
+  VELANTA_APP_ID="${VELANTA_APP_ID}"
+  VELANTA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics Qt6::PrintSupport velanta_options)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark

@@ -1,10 +1,16 @@
-// The program's command line: its options, read into TProgramOptions.
+// The program's command line: its options, read into TProgramOptions, and the knowledge files
+// they name.
 #pragma once
 
 #include <QStringList>
 
 #include "app/Main.h"
 
-// Reads the options from `arguments` (the program's name first). Unknown options and --help
-// end the program with Qt's usual text, as QCommandLineParser::process does.
+// Reads the options from `arguments` (the program's name first): --journal FILE, --knowledge
+// DIR and the reports to show. --help and --version print their text and end the program, and
+// an unknown option ends it with a message, as QCommandLineParser::process does.
 TProgramOptions ParseCommandLine(const QStringList& arguments);
+
+// The knowledge of a run: the shipped folder (or the one --knowledge names) with the user's own
+// folder laid over it.
+TKnowledgeFiles KnowledgeFilesOf(const TProgramOptions& options);

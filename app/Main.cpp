@@ -6,6 +6,10 @@
 #include <string_view>
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QUrl>
+#include <QDesktopServices>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -35,6 +39,11 @@
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "platform/Actions.h"
+#include "files/SafeSave.h"
+#include "platform/HelpPages.h"
+#include "platform/RecentFiles.h"
+#include "platform/Settings.h"
+#include "platform/Folders.h"
 #include "platform/Application.h"
 #include "platform/Icons.h"
 #include "platform/Mdi.h"
@@ -48,6 +57,30 @@ namespace {
 
 const char* const Title = "Веланта";
 const char* const ValuesFailure = "Невозможно загрузить значения рун";
+// The templates.dat that «Открыть папку своих раскладов» puts into a new folder: comments
+// only, so that nothing changes until the user writes a spread of their own.
+constexpr const char* OwnTemplatesExample =
+    "; Свои расклады «Веланты». Программа читает этот файл после своих раскладов и добавляет\n"
+    "; их в конец списка «Новый». Файл можно писать в UTF-8 или в Windows-1251; строки,\n"
+    "; которые начинаются с «;», программа пропускает.\n"
+    ";\n"
+    "; Расклад — это строка «:Название», строка «столбцов строк», сетка из стольких строк\n"
+    "; («x» — место для руны, «@» — место испытания, «!» — место совета, «.» — пустая\n"
+    "; клетка) и затем значения мест, по одному в строке, в том порядке, в каком места\n"
+    "; стоят в сетке (слева направо, сверху вниз).\n"
+    ";\n"
+    "; Пример: уберите «; » в начале шести строк ниже и откройте программу снова.\n"
+    "; :Мой расклад\n"
+    "; 3 1\n"
+    "; x@!\n"
+    "; Что было\n"
+    "; Что мешает\n"
+    "; Что делать\n";
+
+const QString ZoomKey = QStringLiteral("interpretation/zoom");
+const QString GeometryKey = QStringLiteral("window/geometry");
+const QString MaximisedKey = QStringLiteral("window/maximised");
+
 const char* const TemplatesFailure = "Не удалось загрузить расклады: список «Новый» пуст";
 constexpr int ButtonImageCount = 21;
 // The most entries one menu of templates holds; a longer list is split into submenus, each
@@ -94,6 +127,23 @@ void WarnOfTemplates(const TReadError& error) {
   box.exec();
 }
 
+// The user's own knowledge files that could not be taken: one word for all of them; the program
+// goes on with what it ships (and whatever of the user's files could be taken).
+void WarnOfUserKnowledge(const std::vector<TUserKnowledgeProblem>& problems) {
+  if (problems.empty()) return;
+  QStringList lines;
+  for (const TUserKnowledgeProblem& problem : problems) {
+    QString line = FileForUser(problem.file);
+    if (problem.line > 0) line += QStringLiteral(", строка %1").arg(problem.line);
+    lines << line + QStringLiteral(": ") + QString::fromStdString(problem.reason) + u'.';
+  }
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  QStringLiteral("Не удалось загрузить ваши файлы знаний: вместо них программа взяла свои."),
+                  QMessageBox::Ok);
+  box.setInformativeText(lines.join(u'\n'));
+  box.exec();
+}
+
 void ShowStartFailure(const TStartError& error) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   QString::fromUtf8(error.what()), QMessageBox::Ok);
@@ -132,7 +182,7 @@ enum RowFlag : unsigned {
 
 TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   setWindowTitle(Text(Title));
-  setWindowState(Qt::WindowMaximized);
+  RestoreGeometry();
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(palette().brush(QPalette::Dark));  // the application workspace colour
   setCentralWidget(MdiArea);
@@ -150,6 +200,7 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   CreateMenus();
   CreateActions();
   CreateToolBar();
+  connect(RecentReports1, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentReports);
   UpdateWindowMenu();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ReloadKnowledge();
@@ -157,6 +208,29 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
 
 // The windows go first, while the journal they save their texts to is still there.
 TMainForm::~TMainForm() { delete MdiArea; }
+
+// As the user left it; the first time maximised, over a normal size of three quarters of the
+// screen, centred, that un-maximising gives.
+void TMainForm::RestoreGeometry() {
+  const QSettings settings = ProgramSettings();
+  const QByteArray geometry = settings.value(GeometryKey).toByteArray();
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const QSize size = area.size() * 3 / 4;
+      setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    }
+  }
+  const bool maximised = settings.value(MaximisedKey, true).toBool();
+  setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  QSettings settings = ProgramSettings();
+  settings.setValue(GeometryKey, saveGeometry());
+  settings.setValue(MaximisedKey, isMaximized());
+  QMainWindow::closeEvent(event);
+}
 
 void TMainForm::CreateImageList() {
   for (int i = 0; i < ButtonImageCount; ++i) {
@@ -208,14 +282,16 @@ void TMainForm::CreateActions() {
       {nullptr, "-", "", 0, NoImage, P::New, nullptr, &M::Always},
       {&M::ManualEntryItem, "Ввести вручную…", "Разложить руны, брошенные своей рукой", 0, NoImage,
        P::New, &M::ManualEntry1Execute, &M::TemplatesUpdate},
-      {&M::FileOpen1, "Открыть", "Открыть раскалд", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
+      {&M::FileOpen1, "Открыть", "Открыть отчёт", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
       {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
        &M::SubWindowUpdate, NoMenuIcon},
       {&M::FileSave1, "Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
        &M::FileSave1Execute, &M::ActiveChildUpdate},
-      {&M::FileSaveAsItem, "Save &As...", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
+      {&M::FileSaveAsItem, "Сохранить как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {&M::RecentReportsItem, "Недавние отчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
+       NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::Journal1, "Журнал", "Журнал раскладов", ctrlJ, NoImage, P::Runes, &M::Journal1Execute,
        &M::Always},
@@ -229,6 +305,9 @@ void TMainForm::CreateActions() {
       {&M::FileExportPdf1, "Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
        ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::PrintUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::OwnKnowledge1, "Открыть папку своих раскладов", "Папка ваших файлов templates.dat и values.dat", 0,
+       NoImage, P::Runes, &M::OwnKnowledge1Execute, &M::Always},
+      {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
       {&M::WindowCascade1, "Окна каскадом", "Окна каскадом", 0, 17, P::Window,
@@ -241,8 +320,12 @@ void TMainForm::CreateActions() {
        &M::WindowMinimizeAll1Execute, &M::ChildrenUpdate},
       {&M::WindowArrangeAll1, "Упорядочить всё", "Упорядочить всё", 0, NoImage, P::Window,
        &M::WindowArrangeAll1Execute, &M::ChildrenUpdate},
+      {&M::HelpContentsItem, "Содержание", "Содержание справки", 0, NoImage, P::Help,
+       &M::HelpContents1Execute, &M::Always},
       {&M::HelpAbout1, "О программе", "О программе", 0, 19, P::Help, &M::HelpAbout1Execute,
        &M::Always},
+      {&M::HelpContext1, "Справка о том, что на экране", "Справка о том, что на экране",
+       QKeyCombination(Qt::Key_F1).toCombined(), NoImage, P::None, &M::HelpContext1Execute, &M::Always},
       {&M::Interpret1, "Интерпретация", "Показать интерпретацию", f9, 12, P::None,
        &M::Interpret1Execute, &M::ActiveChildUpdate},
       {&M::HelpContents1, "Справка", "Справка", 0, 20, P::None, &M::HelpContents1Execute,
@@ -319,8 +402,10 @@ void TMainForm::CreateToolBar() {
 void TMainForm::ReloadKnowledge() {
   TValuesError error;
   TReadError templatesError;
-  TKnowledgePtr knowledge = LoadKnowledge(files_, &error, &templatesError);
+  std::vector<TUserKnowledgeProblem> userProblems;
+  TKnowledgePtr knowledge = LoadKnowledge(files_, &error, &templatesError, &userProblems);
   WarnOfTemplates(templatesError);
+  WarnOfUserKnowledge(userProblems);
   if (!knowledge) throw TStartError(ValuesFailure, ValuesErrorDetail(files_.values, error));
   SetKnowledge(std::move(knowledge));
 }
@@ -475,12 +560,17 @@ QFileDialog* TMainForm::OpenDialog() {
   openDialog_ = new QFileDialog(this);
   openDialog_->setFileMode(QFileDialog::ExistingFile);
   // All files: Qt's pattern for every file is "*"; its "*.*" would hide names without a dot.
-  openDialog_->setNameFilter(QStringLiteral("All files (*)"));
+  openDialog_->setNameFilter(QStringLiteral("Все файлы (*)"));
   return openDialog_;
 }
 
 TInterpretForm* TMainForm::InterpretDialog() {
-  if (!interpretDialog_) interpretDialog_ = new TInterpretForm(this);
+  if (interpretDialog_) return interpretDialog_;
+  interpretDialog_ = new TInterpretForm(this);
+  // The text size the user chose is kept from one reading, and one run, to the next.
+  interpretDialog_->SetZoomStep(ProgramSettings().value(ZoomKey, interpretDialog_->ZoomStep()).toInt());
+  connect(interpretDialog_, &QDialog::finished, this,
+          [this] { ProgramSettings().setValue(ZoomKey, interpretDialog_->ZoomStep()); });
   return interpretDialog_;
 }
 
@@ -492,9 +582,57 @@ TAboutBox* TMainForm::AboutDialog() {
 // The chosen file is shown read-only: a saved report can be read again in the program.
 void TMainForm::FileOpen1Execute() {
   QFileDialog* dialog = OpenDialog();
+  OpenDialogIn(*dialog, QStringLiteral("reports"));
   if (dialog->exec() != QDialog::Accepted) return;
-  const QStringList chosen = dialog->selectedFiles();
-  if (!chosen.isEmpty()) OpenReport(chosen.front(), this);
+  const QString chosen = ChosenFile(*dialog, QStringLiteral("reports"));
+  if (!chosen.isEmpty()) OpenRecentReport(chosen);
+}
+
+void TMainForm::OpenRecentReport(const QString& fileName) {
+  if (OpenReport(fileName, this)) AddRecentReport(fileName);
+}
+
+// Rebuilt each time it opens: the reports whose files are still there, newest first; those
+// that are gone are dropped, with a word about them at the end.
+void TMainForm::UpdateRecentReports() {
+  RecentReports1->clear();
+  QStringList dropped;
+  const QStringList reports = RecentReports(&dropped);
+  for (int i = 0; i < reports.size(); ++i) {
+    QString caption = QFileInfo(reports[i]).fileName();
+    caption.replace(u'&', QStringLiteral("&&"));
+    QAction* item = RecentReports1->addAction(
+        (i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1)) + caption);
+    item->setToolTip(QDir::toNativeSeparators(reports[i]));
+    item->setStatusTip(item->toolTip());
+    connect(item, &QAction::triggered, this, [this, file = reports[i]] { OpenRecentReport(file); });
+  }
+  if (reports.isEmpty()) RecentReports1->addAction(QStringLiteral("Нет недавних отчётов"))->setEnabled(false);
+  if (!dropped.isEmpty()) {
+    RecentReports1->addSeparator();
+    RecentReports1->addAction(QStringLiteral("Убраны из списка: %1 (файлов больше нет)").arg(dropped.size()))
+        ->setEnabled(false);
+  }
+}
+
+// The user's own knowledge folder in the file manager; made on first use, with a file that
+// shows by example how a spread of one's own is written.
+void TMainForm::OwnKnowledge1Execute() {
+  const QString folder = UserDataFolder();
+  if (!QDir().mkpath(folder)) {
+    throw std::runtime_error(("Не удалось создать папку «" + QDir::toNativeSeparators(folder) + "»").toStdString());
+  }
+  const QString example = QDir(folder).filePath(QString::fromLatin1(TemplatesFileName));
+  if (!QFileInfo::exists(example)) {
+    SaveFileSafely(ToPath(example), OwnTemplatesExample, "пример своих раскладов");
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TMainForm::HelpContext1Execute() {
+  const QWidget* shown = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  const QString page = HelpPageFor(shown ? shown : this);
+  HH(this, ("Velanta.chm::/" + page).toUtf8().constData(), HH_DISPLAY_TOPIC);
 }
 
 void TMainForm::FileClose1Execute() { MdiArea->currentSubWindow()->close(); }
@@ -578,6 +716,7 @@ void SetUpApplication(QApplication& app) {
   QApplication::setWindowIcon(LazyIcon(iconFiles, iconSizes, 64));
   // Links the windows to their desktop entry (the Wayland application id, the task bar's icon).
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
 }
 
@@ -603,6 +742,7 @@ int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   // On a thread of its own: the check of a large journal does not hold up the start.
   mainForm->Journal->Open(JournalFile(options), !options.journal);
   mainForm->show();
+  for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QPointer>
 
 #include "journal/Journal.h"
@@ -19,6 +20,7 @@
 #include "spread/RuneDesk.h"
 
 class QAction;
+class QCloseEvent;
 class QApplication;
 class QFileDialog;
 class QIcon;
@@ -89,6 +91,10 @@ public:
   QAction* FileOpen1 = nullptr;              // «Открыть»: a saved report, read-only
   QAction* FileClose1 = nullptr;             // «Закрыть»: the active spread window
   QAction* FileSave1 = nullptr;              // «Сохранить»: the active spread's report
+  QAction* RecentReportsItem = nullptr;      // «Недавние отчёты»: the submenu's own item
+  QAction* OwnKnowledge1 = nullptr;          // «Открыть папку своих раскладов»
+  QAction* HelpContentsItem = nullptr;       // «Справка → Содержание»
+  QAction* HelpContext1 = nullptr;           // F1: the help page of what is in front
   QAction* FileSaveAsItem = nullptr;         // «Save &As...», as «Сохранить»
   QAction* FilePrint1 = nullptr;             // «Печать…» (Ctrl+P) of the active reading
   QAction* FilePreview1 = nullptr;           // «Предварительный просмотр…»
@@ -112,6 +118,7 @@ public:
   QAction* ManualEntryItem = nullptr;  // the same command at the end of New2
   QMenu* ManualEntryMenu = nullptr;    // the list of templates that it drops down
   QMenu* Window1 = nullptr;  // "Окно"
+  QMenu* RecentReports1 = nullptr;  // «Недавние отчёты»: the last reports opened or saved
   QMenu* Help1 = nullptr;    // "Справка"
   QToolBar* ToolBar2 = nullptr;
   QToolButton* ToolButton9 = nullptr;  // the tool bar's drop-down button of New2
@@ -120,6 +127,8 @@ public:
 private:
   struct TActionRow;
   enum class TMenuPlace : unsigned char;
+  void closeEvent(QCloseEvent* event) override;
+  void RestoreGeometry();
   void CreateImageList();
   void CreateMenus();
   void CreateActions();
@@ -137,6 +146,10 @@ private:
   void ManualEntry1Execute();
   void ManualEntryClick(std::size_t index);
   void FileOpen1Execute();
+  void OpenRecentReport(const QString& fileName);
+  void UpdateRecentReports();
+  void OwnKnowledge1Execute();
+  void HelpContext1Execute();
   void FileClose1Execute();
   void FileSave1Execute();
   void FilePrint1Execute();
@@ -182,7 +195,9 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files = {});
 
 // What the command line chose (app/CommandLine); unset parts take the program's defaults.
 struct TProgramOptions {
-  std::optional<std::filesystem::path> journal;  // --journal FILE
+  std::optional<std::filesystem::path> journal;    // --journal FILE
+  std::optional<std::filesystem::path> knowledge = std::nullopt;  // --knowledge DIR, for the shipped folder
+  QStringList reports = {};  // FILE.rtf…, shown once the window is up
 };
 
 // The journal file of a run: the one given, else the one the user started in place of a

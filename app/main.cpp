@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
   SetUpApplication(app);
   const TProgramOptions options = ParseCommandLine(QCoreApplication::arguments());
   HtmlHelpInit();
-  const int status = RunProgram({}, options);
+  const int status = RunProgram(KnowledgeFilesOf(options), options);
   HtmlHelpDone();
   return status;
 }

@@ -1,5 +1,7 @@
 #include "interpret/ReportViewer.h"
 
+#include <optional>
+
 #include <string_view>
 #include <utility>
 
@@ -16,6 +18,7 @@
 
 #include "files/FileReader.h"
 #include "platform/Application.h"
+#include "platform/HelpPages.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -48,6 +51,7 @@ QString ReadReportFile(const QString& fileName, std::string& rtf) {
 
 TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QWidget* parent)
     : QDialog(parent), fileName_(fileName) {
+  SetHelpPage(this, QStringLiteral("report.html"));
   setWindowTitle(QFileInfo(fileName).fileName());
   resize(640, 480);
   setSizeGripEnabled(true);
@@ -83,14 +87,32 @@ TPrintJob TReportViewer::Job() const {
   return DocumentJob(*Edit->document(), file.completeBaseName(), file.completeBaseName() + QStringLiteral(".pdf"));
 }
 
-bool OpenReport(const QString& fileName, QWidget* parent) {
+namespace {
+
+// The report's text, or null after telling the user why it cannot be shown.
+std::optional<std::string> ReadOrWarn(const QString& fileName, QWidget* parent) {
   std::string rtf;
   const QString problem = ReadReportFile(fileName, rtf);
-  if (!problem.isEmpty()) {
-    QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), problem);
-    return false;
-  }
-  TReportViewer viewer(fileName, rtf, parent);
+  if (problem.isEmpty()) return rtf;
+  QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), problem);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool OpenReport(const QString& fileName, QWidget* parent) {
+  const std::optional<std::string> rtf = ReadOrWarn(fileName, parent);
+  if (!rtf) return false;
+  TReportViewer viewer(fileName, *rtf, parent);
   viewer.exec();
   return true;
+}
+
+TReportViewer* ShowReport(const QString& fileName, QWidget* parent) {
+  const std::optional<std::string> rtf = ReadOrWarn(fileName, parent);
+  if (!rtf) return nullptr;
+  auto* viewer = new TReportViewer(fileName, *rtf, parent);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->show();
+  return viewer;
 }

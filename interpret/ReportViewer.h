@@ -45,3 +45,7 @@ private:
 // Shows the report `fileName` in a modal viewer; a file that cannot be shown gets a warning
 // instead. Returns true when the viewer was shown.
 bool OpenReport(const QString& fileName, QWidget* parent = nullptr);
+
+// The same in a window that is not modal and closes itself away: the reports named on the
+// command line, open side by side with the program. Returns the viewer, or null after the warning.
+TReportViewer* ShowReport(const QString& fileName, QWidget* parent = nullptr);

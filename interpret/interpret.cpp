@@ -28,6 +28,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
 #include "platform/Dialogs.h"
+#include "platform/HelpPages.h"
 #include "platform/Icons.h"
 #include "platform/QtText.h"
 #include "platform/RichEdit.h"
@@ -59,6 +60,7 @@ void MakeReadOnlyView(TextBox* box) {
 }  // namespace
 
 TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
+  SetHelpPage(this, QStringLiteral("interpret.html"));
   SetUpFixedDialog(*this, QStringLiteral("Интерпретация"), 618, 272);
 
   Runes = new QComboBox(this);
@@ -152,6 +154,8 @@ void TInterpretForm::ShowRune(int index) {
   Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune), Image->devicePixelRatioF())));
   Label->setPlainText(FromCp1251(MeaningAt(*tpl, index)) + QStringLiteral(":"));
 }
+
+void TInterpretForm::SetZoomStep(int step) { zoomStep_ = std::clamp(step, MinZoomStep, MaxZoomStep); }
 
 double TInterpretForm::ZoomFactor() const { return ZoomFactors[zoomStep_ - MinZoomStep]; }
 

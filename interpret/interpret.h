@@ -34,6 +34,8 @@ public:
   // the program runs, from one opening to the next.
   void ZoomText(int steps);
   int ZoomStep() const { return zoomStep_; }
+  // The text size the next rune shown starts at (the one the user chose last time).
+  void SetZoomStep(int step);
   static constexpr int MinZoomStep = -4;
   static constexpr int MaxZoomStep = 6;
 

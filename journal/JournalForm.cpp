@@ -25,6 +25,8 @@
 #include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
+#include "platform/Folders.h"
+#include "platform/HelpPages.h"
 #include "platform/LineLimit.h"
 #include "platform/QtText.h"
 
@@ -41,6 +43,7 @@ int64_t LocalMidnightUtcMs(const QDate& date) { return QDateTime(date, QTime(0, 
 
 TJournalForm::TJournalForm(TJournalKeeper& keeper, const TRuneValues& values, QWidget* parent)
     : QMdiSubWindow(parent), keeper_(keeper), values_(values) {
+  SetHelpPage(this, QStringLiteral("journal.html"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Журнал"));
   Tabs = new QTabWidget(this);
@@ -348,11 +351,15 @@ void TJournalForm::DeleteSelected() {
 
 std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& caption, const QString& name,
                                                               const QString& filter, const QString& suffix) {
-  QFileDialog dialog(this, caption, name, filter);
+  QFileDialog dialog(this, caption, QString(), filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(suffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return ToPath(dialog.selectedFiles().front());
+  OpenDialogIn(dialog, QStringLiteral("journal"));
+  dialog.selectFile(name);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("journal"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return ToPath(chosen);
 }
 
 void TJournalForm::ExportShown() {

@@ -89,3 +89,12 @@ bool Utf8ToCp1251(std::string_view utf8, std::string& out, std::size_t* badOffse
   }
   return true;
 }
+
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  char32_t cp = 0;
+  while (i < text.size()) {
+    if (!NextUtf8(text, i, cp)) return false;
+  }
+  return true;
+}

@@ -15,3 +15,6 @@ int UnicodeToCp1251(char32_t codePoint);
 // code page cannot hold or at malformed UTF-8; *badOffset then gets its byte offset.
 std::string Cp1251ToUtf8(std::string_view text);
 bool Utf8ToCp1251(std::string_view utf8, std::string& out, std::size_t* badOffset = nullptr);
+
+// True when `text` is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);

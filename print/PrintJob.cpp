@@ -29,6 +29,7 @@
 
 #include "files/SafeSave.h"
 #include "platform/Application.h"
+#include "platform/Folders.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"
 
@@ -45,12 +46,6 @@ void Paint(QPagedPaintDevice& device, const QTextDocument& doc, int first, int l
   painter.end();
 }
 
-// The folder the save dialog opens in: the user's documents folder, or the home folder where
-// there is none.
-QString DocumentsFolder() {
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
 
 }  // namespace
 
@@ -214,10 +209,12 @@ void ExportPdfWithDialog(QWidget* parent, const TPrintJob& job) {
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
   dialog.setNameFilter(QStringLiteral("Документы PDF (*.pdf)"));
-  dialog.setDirectory(DocumentsFolder());
+  OpenDialogIn(dialog, QStringLiteral("pdf"));
   dialog.selectFile(job.pdfName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString problem = WritePdf(job, dialog.selectedFiles().front());
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("pdf"));
+  if (chosen.isEmpty()) return;
+  const QString problem = WritePdf(job, chosen);
   if (!problem.isEmpty()) {
     QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), problem);
   }

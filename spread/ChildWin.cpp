@@ -26,9 +26,12 @@
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
+#include "platform/Folders.h"
+#include "platform/HelpPages.h"
 #include "platform/LineLimit.h"
-#include "print/PrintJob.h"
 #include "platform/QtText.h"
+#include "platform/RecentFiles.h"
+#include "print/PrintJob.h"
 #include "spread/RunePictures.h"
 
 namespace {
@@ -85,6 +88,7 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
       tpl(std::move(tpl)),
       knowledge_(std::move(knowledge)),
       hooks_(std::move(hooks)) {
+  SetHelpPage(this, SpreadHelpPage(FromCp1251(this->tpl.name)));
   // Closing the window destroys it, and its spread with it.
   setAttribute(Qt::WA_DeleteOnClose);
 
@@ -170,7 +174,6 @@ QFileDialog* TMDIChild::SaveDlg() {
   saveDlg_->setFileMode(QFileDialog::AnyFile);
   saveDlg_->setDefaultSuffix(QStringLiteral("rtf"));
   saveDlg_->setNameFilter(QStringLiteral("Файлы RTF (*.rtf)"));
-  saveDlg_->setDirectory(QStringLiteral("."));
   saveDlg_->setSizeGripEnabled(true);
   return saveDlg_;
 }
@@ -210,12 +213,16 @@ int TMDIChild::PositionAt(const QPoint& point) const {
 
 void TMDIChild::SaveInterpretation() {
   QFileDialog* dialog = SaveDlg();
-  if (!lastFile_.isEmpty()) dialog->selectFile(lastFile_);
+  OpenDialogIn(*dialog, QStringLiteral("reports"));
+  const QDateTime cast = Details.cast.isValid() ? Details.cast : QDateTime::currentDateTime();
+  dialog->selectFile(!lastFile_.isEmpty() ? lastFile_
+                                          : ProposedFileName(FromCp1251(tpl.name), cast, QStringLiteral("rtf")));
   if (dialog->exec() != QDialog::Accepted) return;
-  const QStringList chosen = dialog->selectedFiles();
+  const QString chosen = ChosenFile(*dialog, QStringLiteral("reports"));
   if (chosen.isEmpty()) return;
-  lastFile_ = chosen.front();
+  lastFile_ = chosen;
   SaveReport(desk, ToPath(lastFile_), tpl, Values());
+  AddRecentReport(lastFile_);
 }
 
 TPrintedReading TMDIChild::Reading() const {

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Application.h"
+#include "platform/HelpPages.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
@@ -270,6 +271,7 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
     : QDialog(parent), tpl_(tpl), values_(values), runes_(SpreadSize(tpl), TRune{}) {
+  SetHelpPage(this, QStringLiteral("manual.html"));
   static const bool factoryInstalled = [] {
     QAccessible::installFactory(GridAccessibleFactory);
     return true;

@@ -14,6 +14,7 @@
 
 #include "help/Htmlhelp.h"
 #include "interpret/RtfText.h"
+#include "platform/HelpPages.h"
 #include "platform/QtText.h"
 #include "statistics/RuneChart.h"
 #include "statistics/Summary.h"
@@ -66,6 +67,7 @@ QStringList StatisticsView::RuneNamesOf(const TRuneValues& values) {
 const char* StatisticsView::HelpTopic() { return "Velanta.chm::/statistics.html"; }
 
 StatisticsView::StatisticsView(const QStringList& runeNames, QWidget* parent) : QWidget(parent), names_(runeNames) {
+  SetHelpPage(this, QStringLiteral("statistics.html"));
   while (names_.size() < kStatRunes) names_.append(QString());
   for (int r = 0; r < kStatRunes; ++r) {
     if (names_[r].isEmpty()) names_[r] = QString::number(r);

@@ -134,23 +134,22 @@ TEST_F(InstallTest, InstalledKnowledgeFilesAreSound) {
 
 // The launcher runs the program in the user's folder when it holds a values.dat, else in the
 // data folder. A stand-in program that prints its working folder shows which.
-TEST_F(InstallTest, LauncherPicksTheFolderWithTheKnowledgeFiles) {
+// The launcher starts the program where the user is (reports named on the command line are
+// theirs); a values.dat that happens to lie there changes nothing: the program finds its own
+// knowledge beside itself.
+TEST_F(InstallTest, LauncherStartsTheProgramWhereTheUserIsWithTheArguments) {
   const fs::path stage = prefix_.string() + "-launcher";
   fs::create_directories(stage / "bin");
   fs::create_directories(stage / "libexec/velanta");
-  fs::create_directories(stage / "share/velanta");
   fs::create_directories(stage / "own");
-  fs::create_directories(stage / "elsewhere");
   fs::copy_file(prefix_ / "bin/velanta", stage / "bin/velanta");
-  std::ofstream(stage / "libexec/velanta/velanta") << "#!/bin/sh\npwd -P\n";
+  std::ofstream(stage / "libexec/velanta/velanta") << "#!/bin/sh\npwd -P\necho \"$@\"\n";
   fs::permissions(stage / "libexec/velanta/velanta", fs::perms::owner_all);
   std::ofstream(stage / "own/values.dat") << "!0=Руна\n";
 
   const std::string launcher = Quoted(stage / "bin/velanta");
-  EXPECT_EQ(Shell("cd " + Quoted(stage / "elsewhere") + " && " + launcher),
-            fs::canonical(stage / "share/velanta").string() + "\n");
-  EXPECT_EQ(Shell("cd " + Quoted(stage / "own") + " && " + launcher),
-            fs::canonical(stage / "own").string() + "\n");
+  EXPECT_EQ(Shell("cd " + Quoted(stage / "own") + " && " + launcher + " 'Три норны.rtf' --journal j"),
+            fs::canonical(stage / "own").string() + "\nТри норны.rtf --journal j\n");
   fs::remove_all(stage);
 }
 

@@ -161,6 +161,20 @@ TEST(KnowledgeCheck, ProgramExitStatus) {
   }
 }
 
+// --help and --version answer and end; they are never taken for a file's name.
+TEST(KnowledgeCheck, ProgramOptions) {
+  TempDir dir;
+  const std::string tool = VELANTA_CHECK_TOOL;
+  struct Row { const char* arguments; int status; const char* says; };
+  for (const Row& row : {Row{"--help", 0, "--version"}, Row{"--version", 0, "velanta-check "},
+                         Row{"--frobnicate", 2, "Неизвестный параметр: --frobnicate"}}) {
+    const std::string command = tool + " " + row.arguments + " > " + dir.File("out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(ExitStatus(status), row.status) << row.arguments;
+    EXPECT_NE(ReadBytes(dir.File("out.txt")).find(row.says), std::string::npos) << row.arguments;
+  }
+}
+
 TEST(KnowledgeCheck, ShippedKnowledgeIsClean) {
   const std::string run = VELANTA_RUN_DIR;
   const TCheckResult result = CheckKnowledge(run + "/templates.dat", run + "/values.dat");

@@ -8,6 +8,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -27,6 +30,10 @@
 #include "knowledge/Cp1251.h"
 #include "knowledge/TextLines.h"
 #include "platform/RichEdit.h"
+#include "platform/Folders.h"
+#include "platform/HelpPages.h"
+#include "platform/RecentFiles.h"
+#include "platform/Settings.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
 
@@ -473,7 +480,7 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(shortcuts.size(), 8);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, F9, Ctrl+J
+  EXPECT_EQ(shortcuts.size(), 9);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, F9, Ctrl+J, F1
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
@@ -484,7 +491,7 @@ TEST_F(MainFixture, RunesMenuHoldsThePrintCommandsBeforeExit) {
   std::unique_ptr<TMainForm> form = Start();
   const QStringList captions = Captions(form->File1);
   const qsizetype print = captions.indexOf(QStringLiteral("Печать…"));
-  ASSERT_GT(print, captions.indexOf(QStringLiteral("Save &As..."))) << captions.join(u',').toStdString();
+  ASSERT_GT(print, captions.indexOf(QStringLiteral("Сохранить как…"))) << captions.join(u',').toStdString();
   EXPECT_EQ(captions.mid(print - 1, 4),
             (QStringList{QStringLiteral("|"), QStringLiteral("Печать…"), QStringLiteral("Предварительный просмотр…"),
                          QStringLiteral("Экспорт в PDF…")}));
@@ -609,6 +616,60 @@ TEST_F(MainFixture, OpenShowsTheChosenReportOrSaysWhyNot) {
   EXPECT_EQ(open(report), QStringLiteral("report.rtf: Феху"));
   EXPECT_EQ(open(notes), QStringLiteral("Файл «") + QDir::toNativeSeparators(notes) +
                              QStringLiteral("» не похож на документ RTF."));
+}
+
+}  // namespace
+
+namespace {
+
+// F1 asks for the page of what is in front: a shipped spread's own page, the spreads page for
+// a spread of the user's own, the dialogs' pages, the start page over an empty frame.
+TEST_F(MainFixture, F1ChoosesThePageOfWhatIsInFront) {
+  files.templates = dir.Write("templates.dat", Cp1251(":Три норны\n3 1\nxxx\nA\nB\nC\n:Мой\n1 1\nx\nM\n"));
+  std::unique_ptr<TMainForm> form = Start();
+  EXPECT_EQ(HelpPageFor(form.get()), QStringLiteral("index.html"));
+  form->New2->actions()[0]->trigger();
+  EXPECT_EQ(HelpPageFor(form.get()), QStringLiteral("spreads/norns.html"));
+  EXPECT_EQ(HelpPageFor(form->ActiveChild()->PaintBox), QStringLiteral("spreads/norns.html"));
+  form->New2->actions()[1]->trigger();
+  EXPECT_EQ(HelpPageFor(form->MdiArea), QStringLiteral("spreads.html"));
+  EXPECT_EQ(HelpPageFor(form->InterpretDialog()), QStringLiteral("interpret.html"));
+  TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge()->values);
+  EXPECT_EQ(HelpPageFor(&entry), QStringLiteral("manual.html"));
+}
+
+// A remembered folder under /proc (where a file dialog hangs the program) gives way to the
+// documents folder, and the save dialog proposes «<spread> <date time>.rtf».
+TEST_F(MainFixture, SaveDialogNeverOpensInARememberedProcFolder) {
+  ProgramSettings().setValue(QStringLiteral("folders/reports"), QStringLiteral("/proc/self"));
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[1]->trigger();
+  QString folder, proposed;
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    folder = dialog->directory().absolutePath();
+    if (auto* name = dialog->findChild<QLineEdit*>()) proposed = name->text();
+    dialog->reject();
+  });
+  form->ActiveChild()->SaveInterpretation();
+  EXPECT_EQ(folder, QDir(DocumentsFolder()).absolutePath());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Двойная \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d\\.rtf$")).match(proposed).hasMatch())
+      << proposed.toStdString();
+}
+
+// «Недавние отчёты» lists what was saved, newest first, and drops what is gone with a word.
+TEST_F(MainFixture, RecentReportsListSavedReportsAndDropMissingOnes) {
+  const QString kept = QString::fromStdString(dir.Write("kept.rtf", "{\\rtf1 x}"));
+  const QString gone = QString::fromStdString(dir.File("gone.rtf"));
+  ProgramSettings().remove(QStringLiteral("recent/reports"));  // what the tests before saved
+  AddRecentReport(gone);
+  AddRecentReport(kept);
+  std::unique_ptr<TMainForm> form = Start();
+  emit form->RecentReports1->aboutToShow();
+  const QStringList captions = Captions(form->RecentReports1);
+  ASSERT_GE(captions.size(), 1);
+  EXPECT_EQ(captions[0], QStringLiteral("&1 kept.rtf"));
+  EXPECT_TRUE(captions.last().startsWith(QStringLiteral("Убраны из списка: 1"))) << captions.join(u',').toStdString();
+  EXPECT_EQ(RecentReports(), QStringList{QFileInfo(kept).absoluteFilePath()});
 }
 
 }  // namespace

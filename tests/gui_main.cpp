@@ -1,9 +1,14 @@
-// Entry point of the GUI tests: one QApplication for the whole test program.
+// Entry point of the GUI tests: one QApplication for the whole test program, with settings and
+// user data of its own (a fresh folder), so that no test reads or changes the user's.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

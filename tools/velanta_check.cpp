@@ -1,13 +1,45 @@
 // velanta-check [templates.dat] [values.dat]: reads both knowledge files as the program does
 // and lists every problem. Exit status: 0 clean, 1 problems found, 2 a file cannot be read.
 #include <iostream>
+#include <string_view>
 
 #include "knowledge/Limits.h"
 #include "tools/KnowledgeCheck.h"
 
+namespace {
+
+constexpr const char* Usage = "Использование: velanta-check [templates.dat] [values.dat]\n";
+
+constexpr const char* Help =
+    "Проверяет файлы знаний «Веланты»: расклады (templates.dat) и толкования рун (values.dat)\n"
+    "читаются так же, как их читает программа, и каждая найденная ошибка называется с номером\n"
+    "строки. Без имён проверяются файлы текущей папки.\n"
+    "\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n"
+    "\n"
+    "Код выхода: 0 — ошибок нет, 1 — найдены ошибки, 2 — файл не удалось прочитать.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::cout << Usage << '\n' << Help;
+      return 0;
+    }
+    if (argument == "--version") {
+      std::cout << "velanta-check " VELANTA_VERSION "\n";
+      return 0;
+    }
+    if (argument.size() > 1 && argument[0] == '-') {
+      std::cerr << "Неизвестный параметр: " << argument << '\n' << Usage;
+      return 2;
+    }
+  }
   if (argc > 3) {
-    std::cerr << "Использование: velanta-check [templates.dat] [values.dat]\n";
+    std::cerr << Usage;
     return 2;
   }
   const std::string templates = argc > 1 ? argv[1] : "templates.dat";

@@ -1,0 +1,62 @@
+#include "app/CommandLine.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+#include "platform/QtText.h"
+
+namespace {
+
+TEST(CommandLine, OptionsAndReports) {
+  const TProgramOptions none = ParseCommandLine({QStringLiteral("velanta")});
+  EXPECT_FALSE(none.journal);
+  EXPECT_FALSE(none.knowledge);
+  EXPECT_TRUE(none.reports.isEmpty());
+
+  const TProgramOptions all = ParseCommandLine(
+      {QStringLiteral("velanta"), QStringLiteral("--journal"), QStringLiteral("/tmp/j.sqlite"),
+       QStringLiteral("--knowledge"), QStringLiteral("/tmp/мои знания"), QStringLiteral("Три норны.rtf"),
+       QStringLiteral("/tmp/b.rtf")});
+  ASSERT_TRUE(all.journal && all.knowledge);
+  EXPECT_EQ(FromPath(*all.journal), QStringLiteral("/tmp/j.sqlite"));
+  EXPECT_EQ(FromPath(*all.knowledge), QStringLiteral("/tmp/мои знания"));
+  EXPECT_EQ(all.reports, (QStringList{QDir::current().absoluteFilePath(QStringLiteral("Три норны.rtf")),
+                                      QStringLiteral("/tmp/b.rtf")}));
+}
+
+TEST(CommandLine, KnowledgeComesFromTheGivenFolderWithTheUsersOwnOverIt) {
+  TempDir home;
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.File("data")));
+  TProgramOptions options;
+  options.knowledge = home.Path() / "shipped";
+  const TKnowledgeFiles files = KnowledgeFilesOf(options);
+  EXPECT_EQ(files.templates, home.Path() / "shipped" / "templates.dat");
+  EXPECT_EQ(files.values, home.Path() / "shipped" / "values.dat");
+  ASSERT_TRUE(files.userFolder);
+  EXPECT_EQ(*files.userFolder, home.Path() / "data" / "velanta");
+  qputenv("XDG_DATA_HOME", before);
+}
+
+// The program itself: --help and --version print and end without a window.
+TEST(CommandLine, HelpAndVersionPrintAndEnd) {
+  for (const char* option : {"--help", "--version"}) {
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(VELANTA_PROGRAM), {QString::fromLatin1(option)});
+    ASSERT_TRUE(program.waitForFinished(20000)) << option;
+    EXPECT_EQ(program.exitCode(), 0) << option;
+    const QString out = QString::fromUtf8(program.readAll());
+    if (std::string_view(option) == "--version") {
+      EXPECT_TRUE(out.contains(QStringLiteral(VELANTA_VERSION))) << out.toStdString();
+    } else {
+      for (const char* named : {"--journal", "--knowledge", "--version", "FILE.rtf"})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(named))) << named << "\n" << out.toStdString();
+    }
+  }
+}
+
+}  // namespace
