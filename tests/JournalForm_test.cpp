@@ -27,6 +27,7 @@
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
+#include "spread/RuneEntry.h"
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,24 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Иной вопрос");
   EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
   EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
+}
+
+TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsSuch) {
+  auto form = Start(path);
+  WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) {
+    dialog->RandomButton->click();
+    QTest::keyClick(dialog->Grid, Qt::Key_Return);
+  });
+  form->ManualEntryMenu->actions()[1]->trigger();
+  TMDIChild* child = form->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const auto reading = form->Journal->Journal()->Load(child->ReadingId());
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->source, TReadingSource::Entered);
+  ASSERT_EQ(reading->runes.size(), child->desk.runes.size());
+  for (std::size_t i = 0; i < reading->runes.size(); ++i) EXPECT_EQ(reading->runes[i].rune, child->desk.runes[i].rune);
+  Cast(*form, 0);
+  EXPECT_EQ(form->Journal->Journal()->Load(form->ActiveChild()->ReadingId())->source, TReadingSource::Cast);
 }
 
 TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
