@@ -739,8 +739,9 @@ std::filesystem::path JournalFile(const TProgramOptions& options) {
 int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
-  // On a thread of its own: the check of a large journal does not hold up the start.
-  mainForm->Journal->Open(JournalFile(options), !options.journal);
+  // On a thread of its own, once the window is up: the check of a large journal does not hold
+  // up the start.
+  mainForm->Journal->OpenWhenIdle(JournalFile(options), !options.journal);
   mainForm->show();
   for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();

@@ -620,14 +620,22 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
   try {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
-    if (cancel) cancel->Watch(db_);
+    if (cancel) {
+      // An interrupt only stops a statement already running; the handler, asked before every
+      // step, catches a call-off that came before.
+      cancel->Watch(db_);
+      sqlite3_progress_handler(db_, 1, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
+                               cancel);
+    }
     try {
       if (!fresh) Check();
     } catch (const TJournalError&) {
+      sqlite3_progress_handler(db_, 0, nullptr, nullptr);
       if (cancel) cancel->Watch(nullptr);
       if (cancel && cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Открытие журнала прервано", path);
       throw;
     }
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
     if (cancel) cancel->Watch(nullptr);
     if (cancel && cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Открытие журнала прервано", path);
     if (sqlite3_db_readonly(db_, "main") == 1)

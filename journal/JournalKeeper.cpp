@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,6 +88,13 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
       if (self) self->Opened(journal, error);
     }, Qt::QueuedConnection);
   });
+}
+
+void TJournalKeeper::OpenWhenIdle(const std::filesystem::path& path, bool remember) {
+  path_ = path;
+  opening_ = true;
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          [this, path, remember] { Open(path, remember); }, Qt::SingleShotConnection);
 }
 
 void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {

@@ -32,6 +32,9 @@ public:
   // `remember` is set, a new journal the user starts in place of a damaged one is remembered
   // for the next runs.
   void Open(const std::filesystem::path& path, bool remember = true);
+  // The same, begun once the event loop first waits: the start's first paint is not shared
+  // with the opening. Casts made before are recorded once the journal is open.
+  void OpenWhenIdle(const std::filesystem::path& path, bool remember = true);
   // The same, done at once.
   void OpenNow(const std::filesystem::path& path, bool remember = true);
 

@@ -29,6 +29,7 @@
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
+#include "spread/RuneEntry.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +160,24 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
 }
 
+TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsSuch) {
+  auto form = Start(path);
+  WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) {
+    dialog->RandomButton->click();
+    QTest::keyClick(dialog->Grid, Qt::Key_Return);
+  });
+  form->ManualEntryMenu->actions()[1]->trigger();
+  TMDIChild* child = form->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const auto reading = form->Journal->Journal()->Load(child->ReadingId());
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->source, TReadingSource::Entered);
+  ASSERT_EQ(reading->runes.size(), child->desk.runes.size());
+  for (std::size_t i = 0; i < reading->runes.size(); ++i) EXPECT_EQ(reading->runes[i].rune, child->desk.runes[i].rune);
+  Cast(*form, 0);
+  EXPECT_EQ(form->Journal->Journal()->Load(form->ActiveChild()->ReadingId())->source, TReadingSource::Cast);
+}
+
 TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   auto form = Start(path);
   Cast(*form, 0);
@@ -269,7 +288,7 @@ TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   auto form = std::make_unique<TMainForm>(files);
   form->Journal->SetRecording(true);
   QSignalSpy opened(form->Journal, &TJournalKeeper::StateChanged);
-  form->Journal->Open(path);
+  form->Journal->OpenWhenIdle(path);
   TMDIChild* child = Cast(*form, 0);
   Type(child->QuestionEdit, QStringLiteral("ранний вопрос"));
   ASSERT_TRUE(opened.wait(5000));

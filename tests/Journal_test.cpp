@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -491,6 +492,49 @@ TEST(Journal, FolderOrFileThatCannotBeWritten) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A full disk, as a file size limit: the write that does not fit is refused with a message
+// and takes nothing with it; the readings before it stay.
+TEST(Journal, AFullDiskRefusesTheChangeAndKeepsWhatWasThere) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  { TJournal(path).Record(Reading(Template("Крест", 5), 0, Jan1, "до")); }
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails as on a full disk
+    const rlimit limit{256 * 1024, 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int64_t recorded = 0;
+    try {
+      TJournal journal(path);
+      for (int i = 0; i < 1000; ++i) {
+        TJournalReading reading = Reading(Template("Крест", 5), i, Jan1 + i);
+        reading.notes = std::string(20000, 'n');
+        journal.Record(reading);
+        ++recorded;
+      }
+    } catch (const TJournalError& error) {
+      const std::string message = error.what();
+      if (error.kind == TKind::WriteFailed && !message.empty() && write(pipeFds[1], &recorded, sizeof recorded)) _exit(0);
+    }
+    _exit(1);
+  }
+  close(pipeFds[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  int64_t recorded = -1;
+  ASSERT_EQ(read(pipeFds[0], &recorded, sizeof recorded), static_cast<ssize_t>(sizeof recorded));
+  close(pipeFds[0]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported";
+  TJournal journal(path);
+  EXPECT_EQ(journal.Count({}), recorded + 1);
+  EXPECT_EQ(journal.Find(Words("до")).size(), 1u);
+  EXPECT_EQ(TRaw(path).Text("PRAGMA integrity_check"), "ok");
 }
 
 TEST(Journal, EveryReadingWhoseWriteReturnedSurvivesAKill) {
