@@ -661,7 +661,14 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
   }
   item->setIcon(QIcon(picture));
   const QString text = PaletteText(rune);
+  const QString before = item->data(Qt::AccessibleTextRole).toString();
   item->setData(Qt::AccessibleTextRole, text);
+  if (!before.isEmpty() && before != text) {
+    // Heard at once when the palette has the focus: the rune laid by Space says where it lies.
+    QAccessibleEvent named(Palette, QAccessible::NameChanged);
+    named.setChild(rune);
+    QAccessible::updateAccessibility(&named);
+  }
   QString tip = text;
   if (RuneLooksAlikeBothWays(rune)) tip += QStringLiteral("\n") + Utf8(LookAlikeNote);
   item->setToolTip(tip);
