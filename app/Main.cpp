@@ -463,7 +463,7 @@ void TMainForm::ManualEntryClick(std::size_t index) {
   TRuneEntryForm dialog(tpl, knowledge->values, this);
   if (dialog.exec() != QDialog::Accepted) return;
   OpenSpread(tpl, TRuneDesk::FromRunes(tpl, dialog.Runes(), knowledge->values),
-             FromCp1251(tpl.name) + QStringLiteral(" (вручную)"));
+             FromCp1251(tpl.name) + QStringLiteral(" (вручную)"), TReadingSource::Entered);
 }
 
 QFileDialog* TMainForm::OpenDialog() {
