@@ -702,11 +702,13 @@ void TRuneEntryForm::ShowSelected() {
 }
 
 void TRuneEntryForm::UpdateControls() {
+  // OK first: a button that loses its use while it has the focus hands the focus on to the
+  // next one, so the random fill, once done, leaves it on OK rather than on «Отмена».
+  OkButton->setEnabled(IsFull());
   const bool holds = selected_ >= 0 && runes_[static_cast<std::size_t>(selected_)].rune >= 0;
   TurnButton->setEnabled(holds);
   ClearButton->setEnabled(holds);
   RandomButton->setEnabled(EmptyCount() > 0);
-  OkButton->setEnabled(IsFull());
 }
 
 void TRuneEntryForm::reject() {
