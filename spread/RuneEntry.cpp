@@ -663,7 +663,14 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
   }
   item->setIcon(QIcon(picture));
   const QString text = PaletteText(rune);
+  const QString before = item->data(Qt::AccessibleTextRole).toString();
   item->setData(Qt::AccessibleTextRole, text);
+  if (!before.isEmpty() && before != text) {
+    // Heard at once when the palette has the focus: the rune laid by Space says where it lies.
+    QAccessibleEvent named(Palette, QAccessible::NameChanged);
+    named.setChild(rune);
+    QAccessible::updateAccessibility(&named);
+  }
   QString tip = text;
   if (RuneLooksAlikeBothWays(rune)) tip += QStringLiteral("\n") + Utf8(LookAlikeNote);
   item->setToolTip(tip);
@@ -697,11 +704,13 @@ void TRuneEntryForm::ShowSelected() {
 }
 
 void TRuneEntryForm::UpdateControls() {
+  // OK first: a button that loses its use while it has the focus hands the focus on to the
+  // next one, so the random fill, once done, leaves it on OK rather than on «Отмена».
+  OkButton->setEnabled(IsFull());
   const bool holds = selected_ >= 0 && runes_[static_cast<std::size_t>(selected_)].rune >= 0;
   TurnButton->setEnabled(holds);
   ClearButton->setEnabled(holds);
   RandomButton->setEnabled(EmptyCount() > 0);
-  OkButton->setEnabled(IsFull());
 }
 
 void TRuneEntryForm::reject() {

@@ -160,20 +160,33 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
 }
 
-TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsSuch) {
+// Runes laid out by hand are recorded as entered, not cast, and read back as they were laid.
+TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
   auto form = Start(path);
+  ASSERT_NE(form->Journal->Journal(), nullptr);
+  RunEventLoop();  // the idle update enables the command
   WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) {
-    dialog->RandomButton->click();
-    QTest::keyClick(dialog->Grid, Qt::Key_Return);
+    dialog->PlaceRune(6);
+    dialog->TurnSelected();  // nothing: Феху's place is behind, the next one is selected
+    dialog->Select(0);
+    dialog->TurnSelected();
+    dialog->FillRest();
+    dialog->OkButton->click();
   });
-  form->ManualEntryMenu->actions()[1]->trigger();
-  TMDIChild* child = form->ActiveChild();
-  ASSERT_NE(child, nullptr);
-  const auto reading = form->Journal->Journal()->Load(child->ReadingId());
+  form->ManualEntryMenu->actions()[3]->trigger();
+  TMDIChild* entered = form->ActiveChild();
+  ASSERT_NE(entered, nullptr);
+  ASSERT_NE(entered->ReadingId(), 0);
+  const std::optional<TJournalReading> reading = form->Journal->Journal()->Load(entered->ReadingId());
   ASSERT_TRUE(reading);
   EXPECT_EQ(reading->source, TReadingSource::Entered);
-  ASSERT_EQ(reading->runes.size(), child->desk.runes.size());
-  for (std::size_t i = 0; i < reading->runes.size(); ++i) EXPECT_EQ(reading->runes[i].rune, child->desk.runes[i].rune);
+  ASSERT_EQ(reading->runes.size(), entered->desk.runes.size());
+  EXPECT_EQ(reading->runes[0].rune, 6);
+  EXPECT_FALSE(reading->runes[0].upright);
+  for (std::size_t i = 0; i < reading->runes.size(); ++i) {
+    EXPECT_EQ(reading->runes[i].rune, entered->desk.runes[i].rune) << i;
+    EXPECT_EQ(reading->runes[i].upright, entered->desk.runes[i].upright) << i;
+  }
   Cast(*form, 0);
   EXPECT_EQ(form->Journal->Journal()->Load(form->ActiveChild()->ReadingId())->source, TReadingSource::Cast);
 }

@@ -418,6 +418,10 @@ TEST_F(MainFixture, RunesEnteredByHandOpenAsASpreadWindowMarkedSo) {
   EXPECT_EQ(child->desk.runes[1].rune, laid[1].rune);
   EXPECT_EQ(child->desk.runes[1].upright, laid[1].upright);
   EXPECT_TRUE(child->desk.used[0]);
+  RunEventLoop();  // its commands are those of any spread window
+  for (QAction* command : {form->Interpret1, form->FileSave1, form->FilePrint1, form->FileExportPdf1}) {
+    EXPECT_TRUE(command->isEnabled()) << command->text().toStdString();
+  }
 }
 
 TEST_F(MainFixture, TheEntryUnderNewDropsTheTemplatesAndCancellingOpensNothing) {

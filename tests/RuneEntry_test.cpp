@@ -259,6 +259,19 @@ TEST_F(EntryFixture, MouseLaysMovesAndTurnsRunes) {
   EXPECT_FALSE(form.Palette->item(7)->font().italic());
 }
 
+// The random fill by keyboard: Space on the button, then Enter accepts the full spread.
+TEST_F(EntryFixture, AfterTheRandomFillEnterAccepts) {
+  ShowActive();
+  form.RandomButton->setFocus();
+  QTest::keyClick(form.RandomButton, Qt::Key_Space);
+  EXPECT_TRUE(form.IsFull());
+  EXPECT_EQ(QApplication::focusWidget(), form.OkButton);
+  ModalGuard guard;  // «Отмена» in its place would ask whether to give up
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(guard.closed, 0);
+}
+
 TEST_F(EntryFixture, RandomFillCastsTheEmptyPositionsAroundTheRunesLaid) {
   form.Select(1);
   form.PlaceRune(3);
