@@ -33,6 +33,10 @@ constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColors = 4096;
 constexpr qsizetype kMaxFontName = 256;
 constexpr int kMaxUnicodeSkip = 16;
+// Font names matched against the system's fonts per document; later names get the default
+// family. Each match costs the system's font matching, and Qt keeps every name it was asked.
+constexpr int kMaxMatchedFamilies = 64;
+
 
 constexpr int kDefaultCodePage = 1251;   // what the program's own documents use, unnamed
 constexpr int kDefaultHalfPoints = 24;   // RTF's size when a document gives no \fs
@@ -195,7 +199,7 @@ public:
     bytes.remove_prefix(skipped);
     if (bytes.empty()) return;
     switch (Top().destination) {
-      case Destination::Text: codePage_.Decode(bytes, pending_); break;
+      case Destination::Text: AppendText(bytes); break;
       case Destination::FontTable: FontTableText(bytes); break;
       case Destination::ColorTable: ColorTableText(bytes); break;
       case Destination::Skip: break;
@@ -208,6 +212,7 @@ public:
 
 private:
   State& Top() { return states_.back(); }
+  const State& Top() const { return states_.back(); }
 
   // A token that stands in for the last \uN's character is dropped.
   bool Skipping() {
@@ -218,7 +223,7 @@ private:
 
   void AppendBytes(std::string_view bytes) {
     if (Top().destination == Destination::Text) {
-      codePage_.Decode(bytes, pending_);
+      AppendText(bytes);
     } else if (Top().destination == Destination::FontTable) {
       AppendFontBytes(bytes);
     }
@@ -226,7 +231,9 @@ private:
 
   void AppendCharacter(QStringView characters) {
     if (Top().destination == Destination::Text) {
+      if (cut_ != Cut::None) return;
       pending_.append(characters);
+      CheckParagraphLength();
     } else if (Top().destination == Destination::FontTable) {
       AppendToFontName(characters);
     }
@@ -315,10 +322,60 @@ private:
     skip_ = Top().unicodeSkip;
   }
 
+  // Bounds ----------------------------------------------------------------------------------
+
+  enum class Cut { None, Paragraph, Document };
+
+  // Text bytes of the document, decoded; never many more than the paragraph has room for.
+  void AppendText(std::string_view bytes) {
+    if (cut_ != Cut::None) return;
+    // A byte is one character or part of one: a few more bytes than the room are enough to
+    // tell that the paragraph overflows.
+    const auto room = static_cast<std::size_t>(ParagraphRoom()) + 1;
+    codePage_.Decode(bytes.substr(0, std::min(bytes.size(), room * 4)), pending_);
+    CheckParagraphLength();
+  }
+
+  // A character counts as many characters of the default size as it is times larger, so
+  // that the bounds also bound the height of a paragraph: Qt's layout of a paragraph taller
+  // than 2^24 pixels does not end.
+  qsizetype Weight() const { return std::max(1, (Top().halfPoints + kDefaultHalfPoints - 1) / kDefaultHalfPoints); }
+
+  qsizetype ParagraphRoom() const {
+    const qsizetype budget = std::min(kRtfMaxParagraphChars - paragraphCost_, kRtfMaxDocumentChars - documentCost_);
+    return budget / Weight() - pending_.size();
+  }
+
+  void CheckParagraphLength() {
+    const qsizetype room = ParagraphRoom();
+    if (room >= 0) return;
+    pending_.chop(-room);
+    const qsizetype cost = documentCost_ + paragraphCost_ + pending_.size() * Weight();
+    CutHere(cost + Weight() > kRtfMaxDocumentChars ? Cut::Document : Cut::Paragraph);
+  }
+
+  // Ends what may be shown of the paragraph (or the document) with the note, in the
+  // document's plain format so that it can be seen.
+  void CutHere(Cut cut) {
+    InsertPending();
+    State plain;
+    cursor_.insertText(QString::fromUtf8(kRtfCutNote), CharFormat(plain));
+    cut_ = cut;
+  }
+
   // Paragraphs ----------------------------------------------------------------------------
 
   void EndParagraph() {
     Flush();
+    if (cut_ == Cut::Document) return;
+    if (++paragraphs_ >= kRtfMaxParagraphs) {
+      CutHere(Cut::Document);
+      return;
+    }
+    cut_ = Cut::None;
+    documentCost_ += paragraphCost_;
+    paragraphCost_ = 0;
+    paragraphRuns_ = 0;
     ApplyAlignment(Top().alignment);
     cursor_.insertBlock(cursor_.blockFormat(), CharFormat());
     paragraphAlignment_ = Top().alignment;
@@ -333,13 +390,26 @@ private:
 
   void Flush() {
     if (pending_.isEmpty()) return;
+    if (paragraphRuns_ == kRtfMaxParagraphRuns) {
+      pending_.clear();
+      CutHere(Cut::Paragraph);
+      return;
+    }
+    InsertPending();
+  }
+
+  void InsertPending() {
+    if (pending_.isEmpty()) return;
     cursor_.insertText(pending_, CharFormat());
+    paragraphCost_ += pending_.size() * Weight();
+    ++paragraphRuns_;
     pending_.clear();
     paragraphAlignment_ = Top().alignment;
   }
 
-  QTextCharFormat CharFormat() {
-    const State& state = Top();
+  QTextCharFormat CharFormat() { return CharFormat(Top()); }
+
+  QTextCharFormat CharFormat(const State& state) {
     QTextCharFormat format;
     format.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(state.italic);
@@ -393,7 +463,10 @@ private:
     const auto font = fonts_.find(number);
     if (font == fonts_.end()) return {};
     auto family = families_.find(font->second);
-    if (family == families_.end()) family = families_.insert(font->second, UsableFamily(font->second));
+    if (family == families_.end()) {
+      if (families_.size() >= kMaxMatchedFamilies) return {};
+      family = families_.insert(font->second, UsableFamily(font->second));
+    }
     return *family;
   }
 
@@ -429,6 +502,11 @@ private:
   CodePage codePage_;
   QString pending_;           // text not yet inserted, all in the format of Top()
   Qt::Alignment paragraphAlignment_ = Qt::AlignLeft;
+  Cut cut_ = Cut::None;       // what is cut: the rest of the paragraph, or of the document
+  qsizetype paragraphCost_ = 0;  // characters inserted into the paragraph, weighted by size
+  int paragraphRuns_ = 0;
+  int paragraphs_ = 0;
+  qsizetype documentCost_ = 0;   // the same for the paragraphs before this one
 
   std::map<int, QString> fonts_;    // font number -> name from the font table
   QHash<QString, QString> families_;  // font name -> family used for it
