@@ -231,9 +231,7 @@ private:
 
   void AppendCharacter(QStringView characters) {
     if (Top().destination == Destination::Text) {
-      if (cut_ != Cut::None) return;
-      pending_.append(characters);
-      CheckParagraphLength();
+      AppendCharacters(characters);
     } else if (Top().destination == Destination::FontTable) {
       AppendToFontName(characters);
     }
@@ -326,32 +324,52 @@ private:
 
   enum class Cut { None, Paragraph, Document };
 
+  // What a character costs: characters larger than the default size count as many as the
+  // area they take, so that the bounds also bound a paragraph's height (Qt's layout of a
+  // very tall paragraph does not end); a line break costs as much as a line of characters.
+  qsizetype Weight() const {
+    const qsizetype times = std::max(1, (Top().halfPoints + kDefaultHalfPoints - 1) / kDefaultHalfPoints);
+    return times * times;
+  }
+  static constexpr qsizetype kLineBreakChars = 40;
+
+  qsizetype Room() const {
+    return std::min(kRtfMaxParagraphChars - paragraphCost_, kRtfMaxDocumentChars - documentCost_) - pendingCost_;
+  }
+
   // Text bytes of the document, decoded; never many more than the paragraph has room for.
   void AppendText(std::string_view bytes) {
     if (cut_ != Cut::None) return;
     // A byte is one character or part of one: a few more bytes than the room are enough to
     // tell that the paragraph overflows.
-    const auto room = static_cast<std::size_t>(ParagraphRoom()) + 1;
+    const auto room = static_cast<std::size_t>(Room() / Weight()) + 1;
+    const qsizetype before = pending_.size();
     codePage_.Decode(bytes.substr(0, std::min(bytes.size(), room * 4)), pending_);
-    CheckParagraphLength();
+    pendingCost_ += (pending_.size() - before) * Weight();
+    if (Room() >= 0) return;
+    const qsizetype excess = (-Room() + Weight() - 1) / Weight();
+    pending_.chop(std::min(excess, pending_.size()));
+    CutHere();
   }
 
-  // A character counts as many characters of the default size as it is times larger, so
-  // that the bounds also bound the height of a paragraph: Qt's layout of a paragraph taller
-  // than 2^24 pixels does not end.
-  qsizetype Weight() const { return std::max(1, (Top().halfPoints + kDefaultHalfPoints - 1) / kDefaultHalfPoints); }
-
-  qsizetype ParagraphRoom() const {
-    const qsizetype budget = std::min(kRtfMaxParagraphChars - paragraphCost_, kRtfMaxDocumentChars - documentCost_);
-    return budget / Weight() - pending_.size();
+  void AppendCharacters(QStringView characters) {
+    if (cut_ != Cut::None) return;
+    const qsizetype each = characters.size() == 1 && characters[0] == QChar::LineSeparator ? kLineBreakChars : 1;
+    const qsizetype cost = each * characters.size() * Weight();
+    if (cost > Room()) {
+      CutHere();
+      return;
+    }
+    pending_.append(characters);
+    pendingCost_ += cost;
   }
 
-  void CheckParagraphLength() {
-    const qsizetype room = ParagraphRoom();
-    if (room >= 0) return;
-    pending_.chop(-room);
-    const qsizetype cost = documentCost_ + paragraphCost_ + pending_.size() * Weight();
-    CutHere(cost + Weight() > kRtfMaxDocumentChars ? Cut::Document : Cut::Paragraph);
+  // Ends what may be shown of the paragraph, or of the document when that has no room left,
+  // with the note, in the document's plain format so that it can be seen.
+  void CutHere() {
+    const bool document = kRtfMaxDocumentChars - documentCost_ - paragraphCost_ - pendingCost_ <
+                          kRtfMaxParagraphChars - paragraphCost_ - pendingCost_;
+    CutHere(document ? Cut::Document : Cut::Paragraph);
   }
 
   // Ends what may be shown of the paragraph (or the document) with the note, in the
@@ -373,7 +391,7 @@ private:
       return;
     }
     cut_ = Cut::None;
-    documentCost_ += paragraphCost_;
+    documentCost_ += paragraphCost_ + kLineBreakChars * Weight();
     paragraphCost_ = 0;
     paragraphRuns_ = 0;
     ApplyAlignment(Top().alignment);
@@ -390,9 +408,10 @@ private:
 
   void Flush() {
     if (pending_.isEmpty()) return;
-    if (paragraphRuns_ == kRtfMaxParagraphRuns) {
+    if (paragraphRuns_ == kRtfMaxParagraphRuns || documentRuns_ == kRtfMaxDocumentRuns) {
       pending_.clear();
-      CutHere(Cut::Paragraph);
+      pendingCost_ = 0;
+      CutHere(documentRuns_ == kRtfMaxDocumentRuns ? Cut::Document : Cut::Paragraph);
       return;
     }
     InsertPending();
@@ -401,8 +420,10 @@ private:
   void InsertPending() {
     if (pending_.isEmpty()) return;
     cursor_.insertText(pending_, CharFormat());
-    paragraphCost_ += pending_.size() * Weight();
+    paragraphCost_ += pendingCost_;
+    pendingCost_ = 0;
     ++paragraphRuns_;
+    ++documentRuns_;
     pending_.clear();
     paragraphAlignment_ = Top().alignment;
   }
@@ -503,8 +524,10 @@ private:
   QString pending_;           // text not yet inserted, all in the format of Top()
   Qt::Alignment paragraphAlignment_ = Qt::AlignLeft;
   Cut cut_ = Cut::None;       // what is cut: the rest of the paragraph, or of the document
-  qsizetype paragraphCost_ = 0;  // characters inserted into the paragraph, weighted by size
+  qsizetype pendingCost_ = 0;    // what pending_ costs (see Weight)
+  qsizetype paragraphCost_ = 0;  // what the text inserted into the paragraph cost
   int paragraphRuns_ = 0;
+  int documentRuns_ = 0;
   int paragraphs_ = 0;
   qsizetype documentCost_ = 0;   // the same for the paragraphs before this one
 

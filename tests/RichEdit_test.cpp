@@ -296,7 +296,7 @@ TEST(RichEdit, ParagraphsAndDocumentsBeyondTheBoundsAreCutWithANote) {
   const auto chars = static_cast<std::size_t>(kRtfMaxParagraphChars);
   const std::string word(chars, 'a');
   std::string lines;
-  for (qsizetype i = 0; i < kRtfMaxParagraphChars; ++i) lines += "<br>";
+  for (qsizetype i = 0; i < kRtfMaxParagraphChars / 40; ++i) lines += "<br>";
   struct Row { const char* name; std::string rtf; std::string shown; };
   const std::vector<Row> rows = {
       {"a paragraph at the bound is whole", "{\\rtf1 " + word + "}", word},
@@ -305,10 +305,12 @@ TEST(RichEdit, ParagraphsAndDocumentsBeyondTheBoundsAreCutWithANote) {
       {"the bound holds across runs of text and escapes",
        "{\\rtf1 " + std::string(chars - 2, 'a') + "\\'e0\\'e0\\'e0 {\\b b}\\par next}",
        std::string(chars - 2, 'a') + "аа" + note + "\nnext"},
-      {"line breaks count as characters", "{\\rtf1 " + Repeat("\\line ", kRtfMaxParagraphChars + 5) + "}",
+      {"a line break counts as a line of 40 characters", "{\\rtf1 " + Repeat("\\line ", kRtfMaxParagraphChars) + "}",
        lines + note},
-      {"large characters count as many as they are times larger: the height is bounded too",
-       "{\\rtf1\\fs3276 " + Repeat("ab ", 5000) + "}", Repeat("ab ", 5000).substr(0, chars / 137) + note},
+      {"a large character counts as the square of how many times larger it is",
+       "{\\rtf1\\fs240 " + Repeat("ab ", 5000) + "}", Repeat("ab ", 5000).substr(0, chars / 100) + note},
+      {"the largest characters: one per paragraph", "{\\rtf1\\fs3276 " + Repeat("ab ", 5000) + "\\par\\fs24 next}",
+       "a" + note + "\nnext"},
       {"runs of format beyond the bound", "{\\rtf1 " + Repeat("\\b x\\b0 y", kRtfMaxParagraphRuns) + "\\par next}",
        Repeat("xy", kRtfMaxParagraphRuns / 2) + note + "\nnext"},
   };
@@ -326,9 +328,16 @@ TEST(RichEdit, ParagraphsAndDocumentsBeyondTheBoundsAreCutWithANote) {
   const std::string paragraph = std::string(chars - 1, 'c') + "\\par ";
   RtfToDocument("{\\rtf1 " + Repeat(paragraph, static_cast<int>(kRtfMaxDocumentChars / (chars - 1)) + 3) + "}",
                 document);
-  EXPECT_EQ(document.characterCount() - document.blockCount(), kRtfMaxDocumentChars + static_cast<qsizetype>(QString::fromUtf8(kRtfCutNote).size()));
+  const qsizetype shown = document.characterCount() - document.blockCount();
+  EXPECT_LE(shown, kRtfMaxDocumentChars + static_cast<qsizetype>(QString::fromUtf8(kRtfCutNote).size()));
+  EXPECT_GT(shown, kRtfMaxDocumentChars * 99 / 100);
   EXPECT_TRUE(document.lastBlock().text().endsWith(QString::fromUtf8(kRtfCutNote)));
   EXPECT_EQ(FormatOf(document, QString::fromUtf8(kRtfCutNote)).fontWeight(), QFont::Normal);
+
+  QTextDocument runs;
+  RtfToDocument("{\\rtf1 " + Repeat(Repeat("{\\b x}y", 200) + "\\par ", kRtfMaxDocumentRuns / 400 + 5) + "}", runs);
+  EXPECT_EQ(runs.blockCount(), kRtfMaxDocumentRuns / 400 + 1) << "the runs' bound ends the document";
+  EXPECT_TRUE(runs.lastBlock().text().toStdString() == note) << runs.lastBlock().text().toStdString();
 }
 
 // A font table defined again and again: only so many names are matched to the system's fonts.
