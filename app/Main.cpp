@@ -147,7 +147,7 @@ void WarnOfUserKnowledge(const std::vector<TUserKnowledgeProblem>& problems) {
 void ShowStartFailure(const TStartError& error) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   QString::fromUtf8(error.what()), QMessageBox::Ok);
-  box.setDetailedText(QString::fromStdString(error.detail));
+  box.setInformativeText(QString::fromStdString(error.detail));  // which file, where and why, in view
   box.exec();
 }
 

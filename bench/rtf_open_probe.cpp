@@ -9,10 +9,27 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "interpret/ReportViewer.h"
 #include "platform/RichEdit.h"
+
+namespace {
+
+// The peak resident memory of this program in MiB. Linux's /proc gives the peak of this program
+// alone; getrusage's maximum would also count what the parent held before it started us.
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -34,9 +51,7 @@ int main(int argc, char** argv) {
     shown = true;
   }
   const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.2f %.0f %s\n", seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
+  std::printf("%.2f %.0f %s\n", seconds, PeakMegabytes(),
               shown ? "shown" : problem.toUtf8().constData());
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "help/ChmFile.h"
 
+#include "files/FileReader.h"
+#include "files/SystemErrorText.h"
 #include "help/Sitemap.h"
 
 #include <chm_lib.h>
@@ -394,7 +396,18 @@ std::map<int, std::string> ParseSystemRecords(std::string_view data) {
   return records;
 }
 
-std::unique_ptr<ChmFile> ChmFile::Open(const std::string& fileName) {
+std::unique_ptr<ChmFile> ChmFile::Open(const std::string& fileName, std::string* problem) {
+  auto fail = [problem](std::string text) -> std::unique_ptr<ChmFile> {
+    if (problem) *problem = std::move(text);
+    return nullptr;
+  };
+  TReadError error;
+  if (!CheckRegularFile(fileName, &error)) {
+    if (error.fault == TReadFault::Missing) return fail("Справка не найдена: " + QuotedPath(fileName));
+    return fail("Справка не открывается: " + QuotedPath(fileName) + ": " + error.reason);
+  }
+  const std::string broken =
+      "Справка не открывается: файл " + QuotedPath(fileName) + " повреждён или не является файлом справки";
   FileBytes file(fileName);
   Layout layout;
   std::string dir;
@@ -404,10 +417,10 @@ std::unique_ptr<ChmFile> ChmFile::Open(const std::string& fileName) {
       !ReadDirectory(dir, layout, chm->entries_) ||
       !CheckUncompressed(chm->entries_, layout, file.Size()) ||
       !CheckCompression(file, layout, chm->entries_, chm->compressedSize_))
-    return nullptr;
+    return fail(broken);
   chm->dataOffset_ = layout.dataOffset;
   chm->handle_ = chm_open(fileName.c_str());
-  if (!chm->handle_) return nullptr;
+  if (!chm->handle_) return fail(broken);
   chm->FindSpecialFiles(fileName);
   return chm;
 }

@@ -22,8 +22,10 @@ std::map<int, std::string> ParseSystemRecords(std::string_view data);
 
 class ChmFile {
 public:
-  // The help file, or nullptr when it is missing, unreadable or not a sound help file.
-  static std::unique_ptr<ChmFile> Open(const std::string& fileName);
+  // The help file, or nullptr when it is missing, is no regular file (opening a pipe or a
+  // device never waits), is unreadable or is not a sound help file; `problem`, when given,
+  // then says so for the user: «Справка не найдена: «…»» or «Справка не открывается: …».
+  static std::unique_ptr<ChmFile> Open(const std::string& fileName, std::string* problem = nullptr);
   ~ChmFile();
   ChmFile(const ChmFile&) = delete;
   ChmFile& operator=(const ChmFile&) = delete;

@@ -1,11 +1,14 @@
 #include "help/Htmlhelp.h"
 
+#include "files/SystemErrorText.h"
 #include "help/ChmFile.h"
 #include "help/HelpViewer.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <map>
@@ -23,10 +26,14 @@ std::map<QString, QPointer<HelpViewer>>& OpenViewers() {
   return viewers;
 }
 
-HelpViewer* OpenViewer(const QString& path, QWidget* window) {
-  std::unique_ptr<ChmFile> chm = ChmFile::Open(path.toLocal8Bit().toStdString());
+// The viewer, or nullptr with `problem` saying why for the user.
+HelpViewer* OpenViewer(const QString& path, QWidget* window, std::string& problem) {
+  const std::string fileName = QFile::encodeName(path).toStdString();
+  std::unique_ptr<ChmFile> chm = ChmFile::Open(fileName, &problem);
   if (!chm) return nullptr;
-  return HelpViewer::Create(std::move(chm), QFileInfo(path).fileName().toStdString(), window);
+  HelpViewer* viewer = HelpViewer::Create(std::move(chm), QFileInfo(path).fileName().toStdString(), window);
+  if (!viewer) problem = "Справка не открывается: в файле " + QuotedPath(fileName) + " нет страницы, которую можно показать";
+  return viewer;
 }
 
 }  // namespace
@@ -61,12 +68,16 @@ QWidget* HH(QWidget* window, const char* file, uint32_t command) {
     page = name.substr(at + 2);
     name.erase(at);
   }
-  const QString path = FindHelpFile(name.c_str(), QCoreApplication::applicationDirPath());
+  if (name.empty()) return nullptr;
+  const QString path = FindHelpFile(name.c_str(), QGuiApplication::applicationDirPath());
   QPointer<HelpViewer>& viewer = OpenViewers()[path];
   if (!viewer) {
-    viewer = OpenViewer(path, window);
+    std::string problem;
+    viewer = OpenViewer(path, window, problem);
     if (!viewer) {
       OpenViewers().erase(path);
+      QMessageBox::warning(window, QGuiApplication::applicationDisplayName(),
+                           QString::fromStdString(problem) + QStringLiteral("."));
       return nullptr;
     }
   } else if (viewer->parentWidget() != window) {

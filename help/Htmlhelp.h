@@ -17,7 +17,8 @@ bool HtmlHelpInstalled();
 // Forwards a help request to the engine: `window` owns the help window, `file` is the help
 // file's name, `command` HH_DISPLAY_TOC opens its contents, HH_DISPLAY_TOPIC the page that
 // follows the file's name after "::" ("Velanta.chm::/statistics.html"). Returns the help window,
-// or nullptr when there is no engine or nothing was shown.
+// or nullptr when there is no engine or nothing was shown. A help file that is missing or
+// cannot be shown gets a warning that says so, owned by `window`.
 QWidget* HH(QWidget* window, const char* file, uint32_t command);
 
 inline constexpr uint32_t HH_DISPLAY_TOPIC = 0;

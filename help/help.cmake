@@ -12,7 +12,7 @@ endif()
 # no Qt. velanta_help: the viewer and the Htmlhelp entry points, on Qt.
 add_library(velanta_help_reader STATIC help/Sitemap.cpp)
 target_include_directories(velanta_help_reader PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(velanta_help_reader PUBLIC velanta_options)
+target_link_libraries(velanta_help_reader PUBLIC velanta_core velanta_options)
 if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
   set(VELANTA_HAVE_HELP_ENGINE ON)
   target_sources(velanta_help_reader PRIVATE help/ChmFile.cpp)

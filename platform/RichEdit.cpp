@@ -33,6 +33,10 @@ constexpr std::size_t kMaxFonts = 4096;
 constexpr std::size_t kMaxColors = 4096;
 constexpr qsizetype kMaxFontName = 256;
 constexpr int kMaxUnicodeSkip = 16;
+// Font names matched against the system's fonts per document; later names get the default
+// family. Each match costs the system's font matching, and Qt keeps every name it was asked.
+constexpr int kMaxMatchedFamilies = 64;
+
 
 constexpr int kDefaultCodePage = 1251;   // what the program's own documents use, unnamed
 constexpr int kDefaultHalfPoints = 24;   // RTF's size when a document gives no \fs
@@ -195,7 +199,7 @@ public:
     bytes.remove_prefix(skipped);
     if (bytes.empty()) return;
     switch (Top().destination) {
-      case Destination::Text: codePage_.Decode(bytes, pending_); break;
+      case Destination::Text: AppendText(bytes); break;
       case Destination::FontTable: FontTableText(bytes); break;
       case Destination::ColorTable: ColorTableText(bytes); break;
       case Destination::Skip: break;
@@ -208,6 +212,7 @@ public:
 
 private:
   State& Top() { return states_.back(); }
+  const State& Top() const { return states_.back(); }
 
   // A token that stands in for the last \uN's character is dropped.
   bool Skipping() {
@@ -218,7 +223,7 @@ private:
 
   void AppendBytes(std::string_view bytes) {
     if (Top().destination == Destination::Text) {
-      codePage_.Decode(bytes, pending_);
+      AppendText(bytes);
     } else if (Top().destination == Destination::FontTable) {
       AppendFontBytes(bytes);
     }
@@ -226,7 +231,7 @@ private:
 
   void AppendCharacter(QStringView characters) {
     if (Top().destination == Destination::Text) {
-      pending_.append(characters);
+      AppendCharacters(characters);
     } else if (Top().destination == Destination::FontTable) {
       AppendToFontName(characters);
     }
@@ -315,10 +320,80 @@ private:
     skip_ = Top().unicodeSkip;
   }
 
+  // Bounds ----------------------------------------------------------------------------------
+
+  enum class Cut { None, Paragraph, Document };
+
+  // What a character costs: characters larger than the default size count as many as the
+  // area they take, so that the bounds also bound a paragraph's height (Qt's layout of a
+  // very tall paragraph does not end); a line break costs as much as a line of characters.
+  qsizetype Weight() const {
+    const qsizetype times = std::max(1, (Top().halfPoints + kDefaultHalfPoints - 1) / kDefaultHalfPoints);
+    return times * times;
+  }
+  static constexpr qsizetype kLineBreakChars = 40;
+
+  qsizetype Room() const {
+    return std::min(kRtfMaxParagraphChars - paragraphCost_, kRtfMaxDocumentChars - documentCost_) - pendingCost_;
+  }
+
+  // Text bytes of the document, decoded; never many more than the paragraph has room for.
+  void AppendText(std::string_view bytes) {
+    if (cut_ != Cut::None) return;
+    // A byte is one character or part of one: a few more bytes than the room are enough to
+    // tell that the paragraph overflows.
+    const auto room = static_cast<std::size_t>(Room() / Weight()) + 1;
+    const qsizetype before = pending_.size();
+    codePage_.Decode(bytes.substr(0, std::min(bytes.size(), room * 4)), pending_);
+    pendingCost_ += (pending_.size() - before) * Weight();
+    if (Room() >= 0) return;
+    const qsizetype excess = (-Room() + Weight() - 1) / Weight();
+    pending_.chop(std::min(excess, pending_.size()));
+    CutHere();
+  }
+
+  void AppendCharacters(QStringView characters) {
+    if (cut_ != Cut::None) return;
+    const qsizetype each = characters.size() == 1 && characters[0] == QChar::LineSeparator ? kLineBreakChars : 1;
+    const qsizetype cost = each * characters.size() * Weight();
+    if (cost > Room()) {
+      CutHere();
+      return;
+    }
+    pending_.append(characters);
+    pendingCost_ += cost;
+  }
+
+  // Ends what may be shown of the paragraph, or of the document when that has no room left,
+  // with the note, in the document's plain format so that it can be seen.
+  void CutHere() {
+    const bool document = kRtfMaxDocumentChars - documentCost_ - paragraphCost_ - pendingCost_ <
+                          kRtfMaxParagraphChars - paragraphCost_ - pendingCost_;
+    CutHere(document ? Cut::Document : Cut::Paragraph);
+  }
+
+  // Ends what may be shown of the paragraph (or the document) with the note, in the
+  // document's plain format so that it can be seen.
+  void CutHere(Cut cut) {
+    InsertPending();
+    State plain;
+    cursor_.insertText(QString::fromUtf8(kRtfCutNote), CharFormat(plain));
+    cut_ = cut;
+  }
+
   // Paragraphs ----------------------------------------------------------------------------
 
   void EndParagraph() {
     Flush();
+    if (cut_ == Cut::Document) return;
+    if (++paragraphs_ >= kRtfMaxParagraphs) {
+      CutHere(Cut::Document);
+      return;
+    }
+    cut_ = Cut::None;
+    documentCost_ += paragraphCost_ + kLineBreakChars * Weight();
+    paragraphCost_ = 0;
+    paragraphRuns_ = 0;
     ApplyAlignment(Top().alignment);
     cursor_.insertBlock(cursor_.blockFormat(), CharFormat());
     paragraphAlignment_ = Top().alignment;
@@ -333,13 +408,29 @@ private:
 
   void Flush() {
     if (pending_.isEmpty()) return;
+    if (paragraphRuns_ == kRtfMaxParagraphRuns || documentRuns_ == kRtfMaxDocumentRuns) {
+      pending_.clear();
+      pendingCost_ = 0;
+      CutHere(documentRuns_ == kRtfMaxDocumentRuns ? Cut::Document : Cut::Paragraph);
+      return;
+    }
+    InsertPending();
+  }
+
+  void InsertPending() {
+    if (pending_.isEmpty()) return;
     cursor_.insertText(pending_, CharFormat());
+    paragraphCost_ += pendingCost_;
+    pendingCost_ = 0;
+    ++paragraphRuns_;
+    ++documentRuns_;
     pending_.clear();
     paragraphAlignment_ = Top().alignment;
   }
 
-  QTextCharFormat CharFormat() {
-    const State& state = Top();
+  QTextCharFormat CharFormat() { return CharFormat(Top()); }
+
+  QTextCharFormat CharFormat(const State& state) {
     QTextCharFormat format;
     format.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(state.italic);
@@ -393,7 +484,10 @@ private:
     const auto font = fonts_.find(number);
     if (font == fonts_.end()) return {};
     auto family = families_.find(font->second);
-    if (family == families_.end()) family = families_.insert(font->second, UsableFamily(font->second));
+    if (family == families_.end()) {
+      if (families_.size() >= kMaxMatchedFamilies) return {};
+      family = families_.insert(font->second, UsableFamily(font->second));
+    }
     return *family;
   }
 
@@ -429,6 +523,13 @@ private:
   CodePage codePage_;
   QString pending_;           // text not yet inserted, all in the format of Top()
   Qt::Alignment paragraphAlignment_ = Qt::AlignLeft;
+  Cut cut_ = Cut::None;       // what is cut: the rest of the paragraph, or of the document
+  qsizetype pendingCost_ = 0;    // what pending_ costs (see Weight)
+  qsizetype paragraphCost_ = 0;  // what the text inserted into the paragraph cost
+  int paragraphRuns_ = 0;
+  int documentRuns_ = 0;
+  int paragraphs_ = 0;
+  qsizetype documentCost_ = 0;   // the same for the paragraphs before this one
 
   std::map<int, QString> fonts_;    // font number -> name from the font table
   QHash<QString, QString> families_;  // font name -> family used for it

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "UrlRecorder.h"
+#include "gui_helpers.h"
 
 #include <memory>
 
@@ -186,16 +187,19 @@ protected:
   }
   void TearDown() override { HtmlHelpDone(); }
 
-  // Asks for the help of a damaged copy: nothing may crash; the copy must show nothing, or
-  // (damage in a page's text) a window with a page.
+  // Asks for the help of a damaged copy: nothing may crash; the copy must show a warning
+  // that says why it cannot be shown and no help window, or (damage in a page's text) a window
+  // with a page.
   QWidget* Ask(const QByteArray& bytes) {
     const QString name = dir_.filePath(QStringLiteral("copy%1.chm").arg(++copies_));
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly)) return nullptr;
     file.write(bytes);
     file.close();
+    const ModalGuard guard;
     QWidget* help = HH(&owner_, QFile::encodeName(name).constData(), HH_DISPLAY_TOC);
     QApplication::processEvents();
+    EXPECT_EQ(guard.closed, help ? 0 : 1) << "a warning exactly when no help window opens";
     return help;
   }
 

@@ -9,7 +9,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
+
+#include "gui_helpers.h"
+#include "helpers.h"
 
 namespace {
 
@@ -94,22 +99,42 @@ TEST_F(HtmlhelpTest, OpensThePageNamedAfterTheFile) {
   EXPECT_EQ(viewer->CurrentPage(), "/report.html");
 }
 
-TEST_F(HtmlhelpTest, OtherCommandsAndBadFilesShowNothing) {
+TEST_F(HtmlhelpTest, OtherCommandsAndNoFileNameShowNothing) {
   CopyHelp(QStringLiteral("Velanta.chm"));
-  QFile text(QStringLiteral("text.chm"));
-  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-  text.write("Это не файл справки.\n");
-  text.close();
   HtmlHelpInit();
   // A page is asked for after "::"; without one there is nothing to show.
   for (uint32_t command : {0u, 2u, 3u, 0x000Fu, 0xFFFFFFFFu})
     EXPECT_EQ(HH(&owner_, "Velanta.chm", command), nullptr) << command;
   EXPECT_EQ(HH(&owner_, "::/index.html", HH_DISPLAY_TOPIC), nullptr);
-  EXPECT_EQ(HH(&owner_, "missing.chm", HH_DISPLAY_TOC), nullptr);
-  EXPECT_EQ(HH(&owner_, "text.chm", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(HH(&owner_, "", HH_DISPLAY_TOC), nullptr);
   EXPECT_EQ(HH(&owner_, nullptr, HH_DISPLAY_TOC), nullptr);
-  EXPECT_EQ(HH(&owner_, ".", HH_DISPLAY_TOC), nullptr);
+  EXPECT_EQ(VisibleWindows(), 0);
+}
+
+// A help file that is missing or cannot be shown: a warning that names it and says what is
+// wrong, and no help window. Opening a pipe or a device returns at once.
+TEST_F(HtmlhelpTest, MissingOrBrokenHelpFilesAreNamedInAWarning) {
+  QFile text(QStringLiteral("text.chm"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("Это не файл справки.\n");
+  text.close();
+  TempDir dir;
+  std::vector<HostileFile> bad = HostileFiles(dir, "Velanta.chm", 0);
+  bad.pop_back();  // the help file has no size cap
+  const std::string here = QDir::currentPath().toStdString();
+  bad.push_back({"a missing file", here + "/missing.chm", "Справка не найдена: «" + here + "/missing.chm»."});
+  bad.push_back({"a text file", here + "/text.chm", "Справка не открывается: файл «" + here + "/text.chm» повреждён"});
+  bad.push_back({"the working folder", here, "«" + here + "»: это папка, а не файл"});
+  HtmlHelpInit();
+  for (const HostileFile& file : bad) {
+    QString message;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      message = box->text();
+      box->accept();
+    });
+    EXPECT_EQ(HH(&owner_, file.path.c_str(), HH_DISPLAY_TOC), nullptr) << file.name;
+    EXPECT_TRUE(message.contains(QString::fromStdString(file.reasonPart))) << file.name << ": " << message.toStdString();
+  }
   EXPECT_EQ(VisibleWindows(), 0);
 }
 

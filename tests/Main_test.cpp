@@ -185,7 +185,7 @@ TEST_F(MainFixture, UnreadableValuesStopTheStartWithTheMessage) {
     WhenModal<QMessageBox>([&](QMessageBox* box) {
       title = box->windowTitle();
       text = box->text();
-      detail = box->detailedText();
+      detail = box->informativeText();
       box->accept();
     });
     EXPECT_EQ(CreateMainForm(files), nullptr) << c.name;
@@ -203,7 +203,7 @@ TEST_F(MainFixture, KnowledgeFilesThatAreNoRegularFilesOrTooLargeGetAMessage) {
     QString text, detail;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
       text = box->text();
-      detail = box->detailedText();
+      detail = box->informativeText();
       box->accept();
     });
     EXPECT_EQ(CreateMainForm(files), nullptr) << bad.name;

@@ -290,6 +290,70 @@ TEST(RichEdit, RepeatedParagraphWordsMakeNoBlocks) {
   EXPECT_EQ(doc.begin().blockFormat().alignment(), Qt::AlignHCenter);
 }
 
+// Shapes that Qt's layout handles in time that grows with their square are cut with a note.
+TEST(RichEdit, ParagraphsAndDocumentsBeyondTheBoundsAreCutWithANote) {
+  const std::string note = kRtfCutNote;
+  const auto chars = static_cast<std::size_t>(kRtfMaxParagraphChars);
+  const std::string word(chars, 'a');
+  std::string lines;
+  for (qsizetype i = 0; i < kRtfMaxParagraphChars / 40; ++i) lines += "<br>";
+  struct Row { const char* name; std::string rtf; std::string shown; };
+  const std::vector<Row> rows = {
+      {"a paragraph at the bound is whole", "{\\rtf1 " + word + "}", word},
+      {"one unbroken word, cut; the next paragraph is shown",
+       "{\\rtf1 " + word + "bbbb\\par next}", word + note + "\nnext"},
+      {"the bound holds across runs of text and escapes",
+       "{\\rtf1 " + std::string(chars - 2, 'a') + "\\'e0\\'e0\\'e0 {\\b b}\\par next}",
+       std::string(chars - 2, 'a') + "аа" + note + "\nnext"},
+      {"a line break counts as a line of 40 characters", "{\\rtf1 " + Repeat("\\line ", kRtfMaxParagraphChars) + "}",
+       lines + note},
+      {"a large character counts as the square of how many times larger it is",
+       "{\\rtf1\\fs240 " + Repeat("ab ", 5000) + "}", Repeat("ab ", 5000).substr(0, chars / 100) + note},
+      {"the largest characters: one per paragraph", "{\\rtf1\\fs3276 " + Repeat("ab ", 5000) + "\\par\\fs24 next}",
+       "a" + note + "\nnext"},
+      {"runs of format beyond the bound", "{\\rtf1 " + Repeat("\\b x\\b0 y", kRtfMaxParagraphRuns) + "\\par next}",
+       Repeat("xy", kRtfMaxParagraphRuns / 2) + note + "\nnext"},
+  };
+  for (const Row& row : rows) {
+    QTextDocument doc;
+    EXPECT_EQ(Read(row.rtf, doc), row.shown) << row.name;
+  }
+
+  QTextDocument paragraphs;
+  RtfToDocument("{\\rtf1 " + Repeat("x\\par ", kRtfMaxParagraphs + 100) + "}", paragraphs);
+  EXPECT_EQ(paragraphs.blockCount(), kRtfMaxParagraphs);
+  EXPECT_EQ(paragraphs.lastBlock().text().toStdString(), "x" + note);
+
+  QTextDocument document;
+  const std::string paragraph = std::string(chars - 1, 'c') + "\\par ";
+  RtfToDocument("{\\rtf1 " + Repeat(paragraph, static_cast<int>(kRtfMaxDocumentChars / (chars - 1)) + 3) + "}",
+                document);
+  const qsizetype shown = document.characterCount() - document.blockCount();
+  EXPECT_LE(shown, kRtfMaxDocumentChars + static_cast<qsizetype>(QString::fromUtf8(kRtfCutNote).size()));
+  EXPECT_GT(shown, kRtfMaxDocumentChars * 99 / 100);
+  EXPECT_TRUE(document.lastBlock().text().endsWith(QString::fromUtf8(kRtfCutNote)));
+  EXPECT_EQ(FormatOf(document, QString::fromUtf8(kRtfCutNote)).fontWeight(), QFont::Normal);
+
+  QTextDocument runs;
+  RtfToDocument("{\\rtf1 " + Repeat(Repeat("{\\b x}y", 200) + "\\par ", kRtfMaxDocumentRuns / 400 + 5) + "}", runs);
+  EXPECT_EQ(runs.blockCount(), kRtfMaxDocumentRuns / 400 + 1) << "the runs' bound ends the document";
+  EXPECT_TRUE(runs.lastBlock().text().toStdString() == note) << runs.lastBlock().text().toStdString();
+}
+
+// A font table defined again and again: only so many names are matched to the system's fonts.
+TEST(RichEdit, RedefinedFontTablesMatchABoundedNumberOfNames) {
+  std::string rtf = "{\\rtf1 ";
+  for (int i = 0; i < 200; ++i) {
+    rtf += "{\\fonttbl{\\f0 " + std::string(i < 100 ? "DejaVu Serif" : "DejaVu Sans Mono") + " " +
+           std::to_string(i) + ";}}\\f0 w" + std::to_string(i) + " ";
+  }
+  QTextDocument doc;
+  RtfToDocument(rtf + "}", doc);
+  EXPECT_FALSE(FamilyOf(FormatOf(doc, "w0 ")).empty());
+  EXPECT_EQ(FamilyOf(FormatOf(doc, "w199 ")), "") << "beyond the bound: the default font";
+  EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("w199 ")));
+}
+
 TEST(RichEdit, LoadRtfReplacesThePreviousContent) {
   RichEdit edit;
   edit.LoadRtf(R"({\rtf1 first\par second})");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <stdexcept>
 
@@ -166,6 +168,30 @@ TEST(SafeSave, FailuresSayWhyInRussianAndKeepTheOldFile) {
   EXPECT_TRUE(fs::is_fifo(dir.File("fifo.rtf")));
   EXPECT_EQ(ReadBytes(old), "old report");
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"fifo.rtf", "folder.rtf", "old.rtf"}));
+}
+
+// A save killed halfway (here by the file size limit's signal, in the middle of writing) leaves
+// the old file as it was and nothing beside it: the temporary file has no name until it is whole.
+TEST(SafeSave, AKilledSaveLeavesNothingBehind) {
+  TempDir dir;
+#if defined(__linux__) && defined(O_TMPFILE)
+  const int probe = ::open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system has no nameless temporary files";
+  ::close(probe);
+#else
+  GTEST_SKIP() << "only Linux has nameless temporary files";
+#endif
+  const std::string old = dir.Write("old.rtf", "old report");
+  const std::string result = InChild([&]() -> std::string {
+    const rlimit noCore{0, 0}, small{4096, 4096};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    SaveFileSafely(old, std::string(1 << 20, 'x'), "отчёт");
+    return "the save went through";
+  });
+  EXPECT_NE(result.find("ended abnormally"), std::string::npos) << result;
+  EXPECT_EQ(ReadBytes(old), "old report");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"old.rtf"});
 }
 
 // The folder is the test's own, so only a user without root's rights meets its permissions.

@@ -185,8 +185,10 @@ TEST_F(InterpretFixture, ShowsItsPartsWholeAndApart) {
 TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
   std::vector<QWidget*> visited;
   Open(desk, [&] {
-    // Under load the dialog may not be the active window yet when it is first inspected.
+    // Under load the dialog may not be the active window yet when it is first inspected, nor
+    // have given its first widget the focus: a user's key would wait for both too.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (int wait = 0; wait < 500 && QApplication::focusWidget() == nullptr; ++wait) QTest::qWait(10);
     for (int i = 0; i < 5; ++i) {
       ASSERT_NE(QApplication::focusWidget(), nullptr) << i;
       visited.push_back(QApplication::focusWidget());

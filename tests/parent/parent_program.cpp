@@ -1,0 +1,10 @@
+// The parent project's own program, which links Velanta's forms beside its own use of Qt.
+#include <QApplication>
+
+#include "app/Main.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  return 0;
+}
