@@ -41,6 +41,7 @@
 #include "platform/QtText.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
+#include "statistics/StatisticsTab.h"
 
 namespace {
 
@@ -432,6 +433,7 @@ void TMainForm::Journal1Execute() {
   }
   journalForm_ = new TJournalForm(*Journal, knowledge_->values);
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
+  AddStatisticsTab(*journalForm_, knowledge_->values);
   MdiArea->addSubWindow(journalForm_);
   journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
   journalForm_->move(0, 0);
@@ -551,6 +553,7 @@ void SetUpApplication(QApplication& app) {
   // Links the windows to their desktop entry (the Wayland application id, the task bar's icon).
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
   InstallQtTranslations(app);
+  UseDarkPaletteWhenAsked(app);
 }
 
 std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {
