@@ -54,6 +54,7 @@ add_library(velanta_forms STATIC
   spread/RuneEntry.cpp
   spread/RunePictures.cpp
   statistics/RuneChart.cpp
+  statistics/StatisticsTab.cpp
   statistics/StatisticsView.cpp
 )
 set_target_properties(velanta_forms PROPERTIES AUTOMOC ON)

@@ -52,6 +52,7 @@
 #include "print/PrintJob.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
+#include "statistics/StatisticsTab.h"
 
 namespace {
 
@@ -521,6 +522,7 @@ void TMainForm::Journal1Execute() {
   }
   journalForm_ = new TJournalForm(*Journal, knowledge_->values);
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
+  AddStatisticsTab(*journalForm_, knowledge_->values);
   MdiArea->addSubWindow(journalForm_);
   journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
   journalForm_->move(0, 0);
@@ -718,6 +720,7 @@ void SetUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
   QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
+  UseDarkPaletteWhenAsked(app);
 }
 
 std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {

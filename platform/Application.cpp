@@ -1,8 +1,11 @@
 #include "platform/Application.h"
 
+#include <QColor>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPalette>
 #include <QString>
+#include <QStyleFactory>
 #include <QTranslator>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -42,6 +45,29 @@ bool RunGuarded(const std::function<void()>& work) {
     ShowException(error);
     return false;
   }
+}
+
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230), disabled(130, 130, 130);
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase}) p.setColor(role, window);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::ToolTipBase, base);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
+    p.setColor(role, text);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, disabled);
+  p.setColor(QPalette::Highlight, QColor(64, 140, 220));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(120, 180, 255));
+  p.setColor(QPalette::PlaceholderText, disabled);
+  return p;
+}
+
+void UseDarkPaletteWhenAsked(QApplication& app) {
+  if (!qEnvironmentVariableIsSet("VELANTA_DARK")) return;
+  app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  app.setPalette(DarkPalette());
 }
 
 void InstallQtTranslations(QCoreApplication& app) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+class QPalette;
 class QString;
 
 class TApplication : public QApplication {
@@ -27,6 +28,13 @@ void ShowException(const std::exception& error);
 // Runs `work`; a std::exception it raises is shown with ShowException and goes no further.
 // Returns false when it was.
 bool RunGuarded(const std::function<void()>& work);
+
+// With the environment variable VELANTA_DARK set, gives the application the Fusion style and a
+// dark palette: for looking at the windows on a dark ground in tests and screenshots, where the
+// platform offers no dark scheme. Not a setting of the program.
+void UseDarkPaletteWhenAsked(QApplication& app);
+// That dark palette.
+QPalette DarkPalette();
 
 // Loads Qt's Russian translations, so that Qt's own dialogs and buttons speak Russian.
 // Without the translation files Qt's texts stay English.

@@ -118,7 +118,7 @@ void TestReversed(JournalStatistics& s, const Tally& t) {
   r.share = r.runes > 0 ? static_cast<double>(r.reversed) / static_cast<double>(r.runes) : 0;
   if (!s.tested || r.runes == 0) return;
   r.logP = LogTwoSided(BinomialLogAtLeast(r.runes, 0.5, r.reversed), BinomialLogAtMost(r.runes, 0.5, r.reversed));
-  if (r.logP <= std::log(kSignificance)) r.deviation = 2 * r.reversed > r.runes ? Deviation::TooOften : Deviation::TooRarely;
+  if (r.logP <= std::log(kSecondSignificance)) r.deviation = 2 * r.reversed > r.runes ? Deviation::TooOften : Deviation::TooRarely;
 }
 
 void TestPairs(JournalStatistics& s, const Tally& t) {
@@ -147,7 +147,7 @@ void TestPairs(JournalStatistics& s, const Tally& t) {
     const std::vector<double> corrected = HolmAdjustedLog(logTails);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       pairs[i].logCorrected = corrected[i];
-      pairs[i].standsOut = corrected[i] <= std::log(kSignificance);
+      pairs[i].standsOut = corrected[i] <= std::log(kSecondSignificance);
     }
   }
   std::stable_sort(pairs.begin(), pairs.end(), [](const PairFigures& a, const PairFigures& b) {

@@ -72,7 +72,11 @@ struct JournalStatistics {
   std::vector<int> outstanding;         // runes that chance does not explain, the strongest first
 };
 
+// The runes are marked at 5% after Holm's correction. The reversed share and the pairs, which
+// come second, are marked at 1% each, so that a fair program's journal shows a mark of any kind
+// in at most about 7 cases of 100 (at 5% each it was about 12).
 inline constexpr double kSignificance = 0.05;
+inline constexpr double kSecondSignificance = 0.01;
 
 JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings);
 

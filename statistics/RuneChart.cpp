@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 
 #include "statistics/Summary.h"
@@ -101,7 +102,11 @@ RuneChart::Layout RuneChart::ComputeLayout() const {
   l.top = l.legendHeight;
   for (const QString& name : names_) l.nameWidth = std::max(l.nameWidth, fmBold.horizontalAdvance(name));
   l.plotLeft = kPad + l.nameWidth + 2 * kPad;
-  const int markWidth = fmBold.horizontalAdvance(MarkOf(Deviation::TooRarely)) + 2 * kPad;
+  // Room on the right for the marks that are there, after the longest bar.
+  int markWidth = 0;
+  for (const RuneFigures& f : stats_.perRune) {
+    if (f.deviation != Deviation::None) markWidth = std::max(markWidth, fmBold.horizontalAdvance(MarkOf(f.deviation)) + 2 * kPad);
+  }
   l.plotRight = std::max(l.plotLeft + 40, width() - kPad - markWidth);
   double top = std::max<double>(static_cast<double>(stats_.bandHigh), stats_.perRune[0].expected);
   for (const RuneFigures& f : stats_.perRune) top = std::max(top, static_cast<double>(f.count));
@@ -114,9 +119,21 @@ QSize RuneChart::sizeHint() const {
   return {fm.horizontalAdvance(QLatin1Char('x')) * 70, (fm.height() + 6) * kRows + 4 * fm.height()};
 }
 
+// As narrow as forty letters; as low as rows of one line each under the legend, which takes
+// more lines the narrower the chart is.
 QSize RuneChart::minimumSizeHint() const {
   const QFontMetrics fm(font());
-  return {fm.horizontalAdvance(QLatin1Char('x')) * 40, (fm.height() + 2) * kRows + 4 * fm.height()};
+  const int axis = fm.height() + kPad;
+  return {fm.horizontalAdvance(QLatin1Char('x')) * 40, PaintLegend(nullptr) + kPad + (fm.height() + 2) * kRows + axis + kPad};
+}
+
+void RuneChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int legend = PaintLegend(nullptr);
+  if (legend != legendHeight_) {
+    legendHeight_ = legend;
+    updateGeometry();
+  }
 }
 
 int RuneChart::RuneAt(const QPoint& point) const {

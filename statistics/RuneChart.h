@@ -32,6 +32,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
 
 private:
@@ -49,4 +50,5 @@ private:
   JournalStatistics stats_;
   QStringList names_;
   int hovered_ = -1;
+  int legendHeight_ = 0;  // as last laid out, to tell when the minimum height changes
 };

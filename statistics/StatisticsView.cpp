@@ -183,14 +183,14 @@ void StatisticsView::Show(const JournalStatistics& stats, const QString& period)
   emit Shown();
 }
 
-// Gives the tables the width their columns need (up to seven twelfths of the view), until the
+// Gives the tables the width their columns need (up to half the view), until the
 // user moves the divider.
 void StatisticsView::FitTables() {
   if (splitterMoved_) return;
   const int needed = runeTable_->horizontalHeader()->length() + runeTable_->verticalScrollBar()->sizeHint().width() +
                      2 * runeTable_->frameWidth() + 4;
   const int total = splitter_->width();
-  const int tables = std::min(needed, total * 7 / 12);
+  const int tables = std::min(needed, total / 2);
   splitter_->setSizes({total - tables, tables});
 }
 

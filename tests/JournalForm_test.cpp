@@ -278,10 +278,12 @@ TEST_F(JournalFixture, StatisticsHooks) {
   auto form = Start(path);
   const TMDIChild* child = Cast(*form, 0);
   TJournalForm* journal = OpenJournalWindow(*form);
+  // The main window has added the statistics; a further tab comes after it.
+  EXPECT_EQ(journal->Tabs->tabText(1), QStringLiteral("Статистика"));
   auto* page = new QLabel(QStringLiteral("…"));
-  EXPECT_EQ(journal->AddTab(page, QStringLiteral("Статистика")), 1);
+  EXPECT_EQ(journal->AddTab(page, QStringLiteral("Ещё")), 2);
   QSignalSpy changed(journal, &TJournalForm::FilterChanged);
-  journal->Tabs->setCurrentIndex(1);
+  journal->Tabs->setCurrentIndex(2);
   journal->SetRuneFilter(5, TRuneLie::Reversed);
   ASSERT_EQ(changed.size(), 1);
   const auto filter = changed.front().front().value<TJournalFilter>();

@@ -96,20 +96,30 @@ TEST(JournalStatistics, HolmCorrectionStepsDown) {
 }
 
 TEST(JournalStatistics, ReversedShareCountsOnlyRunesThatCanBeSeenReversed) {
-  // Ten casts of Fehu, nine of them reversed, plus Isa (whose sign looks alike both ways) always
-  // "reversed" and a reading by hand all reversed: only the ten Fehu count. Two-sided exact
-  // binomial: 2 * (C(10,9) + C(10,10)) / 2^10 = 22/1024.
-  std::vector<StatReading> journal;
-  for (int i = 0; i < 10; ++i) journal.push_back(Cast({{kFehu, i == 0}, {kIsa, false}}));
-  journal.push_back(ByHand({{kAnsuz, false}, {kFehu, false}}));
-  const JournalStatistics s = ComputeStatistics(journal);
-  EXPECT_EQ(s.reversedShare.runes, 10);
-  EXPECT_EQ(s.reversedShare.reversed, 9);
-  EXPECT_DOUBLE_EQ(s.reversedShare.share, 0.9);
-  EXPECT_NEAR(std::exp(s.reversedShare.logP), 22.0 / 1024, 1e-12);
-  EXPECT_EQ(s.reversedShare.deviation, Deviation::TooOften);
-  EXPECT_TRUE(s.perRune[kIsa].looksAlikeBothWays);
-  EXPECT_FALSE(s.perRune[kFehu].looksAlikeBothWays);
+  // Casts of Fehu, all but `upright` of them reversed, each with Isa (whose sign looks alike both
+  // ways) "reversed" too, and a reading by hand all reversed: only the Fehu of the casts count.
+  // Two-sided exact binomial, by hand: 9 of 10 gives 2 (C(10,9) + C(10,10)) / 2^10 = 22/1024,
+  // above the 1% at which the share is marked; 12 of 12 gives 2 / 2^12.
+  struct Case {
+    int casts, upright;
+    double p;
+    Deviation deviation;
+  };
+  for (const Case& c : {Case{10, 1, 22.0 / 1024, Deviation::None}, Case{12, 0, 2.0 / 4096, Deviation::TooOften},
+                        Case{12, 12, 2.0 / 4096, Deviation::TooRarely}}) {
+    SCOPED_TRACE(std::to_string(c.casts - c.upright) + " of " + std::to_string(c.casts) + " reversed");
+    std::vector<StatReading> journal;
+    for (int i = 0; i < c.casts; ++i) journal.push_back(Cast({{kFehu, i < c.upright}, {kIsa, false}}));
+    journal.push_back(ByHand({{kAnsuz, false}, {kFehu, false}}));
+    const JournalStatistics s = ComputeStatistics(journal);
+    EXPECT_EQ(s.reversedShare.runes, c.casts);
+    EXPECT_EQ(s.reversedShare.reversed, c.casts - c.upright);
+    EXPECT_DOUBLE_EQ(s.reversedShare.share, static_cast<double>(c.casts - c.upright) / c.casts);
+    EXPECT_NEAR(std::exp(s.reversedShare.logP), c.p, 1e-12);
+    EXPECT_EQ(s.reversedShare.deviation, c.deviation);
+  }
+  EXPECT_TRUE(RuneLooksAlikeBothWays(kIsa));
+  EXPECT_FALSE(RuneLooksAlikeBothWays(kFehu));
 }
 
 TEST(JournalStatistics, ThinSelectionsGiveCountsWithoutTests) {
@@ -183,15 +193,18 @@ TEST(JournalStatistics, APairCastTogetherTooOftenLeadsThePairs) {
 
 // The acceptance of the whole: journals cast by the program's own casting (TRuneDesk) from a
 // seeded generator, 200 of each kind.
-TEST(JournalStatistics, ABiasedSourceIsFoundAndAFairOneFlagsNoRune) {
-  int fairRuneFlags = 0, fairReversedFlags = 0, fairPairFlags = 0, biasedFound = 0;
+TEST(JournalStatistics, ABiasedSourceIsFoundAndAFairOneFlagsNothing) {
+  int fairRuneFlags = 0, fairReversedFlags = 0, fairPairFlags = 0, fairAnyFlag = 0, biasedFound = 0;
   for (unsigned seed = 1; seed <= 200; ++seed) {
     const JournalStatistics fair = ComputeStatistics(SampleJournal({.seed = seed, .readings = 500}));
-    fairRuneFlags += !fair.outstanding.empty();
-    fairReversedFlags += fair.reversedShare.deviation != Deviation::None;
+    const bool rune = !fair.outstanding.empty();
+    const bool reversed = fair.reversedShare.deviation != Deviation::None;
     bool pair = false;
     for (const PairFigures& p : fair.topPairs) pair = pair || p.standsOut;
+    fairRuneFlags += rune;
+    fairReversedFlags += reversed;
     fairPairFlags += pair;
+    fairAnyFlag += rune || reversed || pair;
 
     // One draw in thirty replaced by Isa's number.
     const JournalStatistics biased =
@@ -199,12 +212,14 @@ TEST(JournalStatistics, ABiasedSourceIsFoundAndAFairOneFlagsNoRune) {
     biasedFound += !biased.outstanding.empty() && biased.outstanding[0] == kIsa &&
                    biased.perRune[kIsa].deviation == Deviation::TooOften;
   }
-  EXPECT_LE(fairRuneFlags, 20);  // no rune marked in at least 90% of the fair journals
+  EXPECT_LE(fairAnyFlag, 20);  // nothing marked in at least 90% of the fair journals
   EXPECT_GE(biasedFound, 190);
-  // The other two tests hold their own 5% level: well under 10% of the fair journals each.
-  EXPECT_LE(fairReversedFlags, 20);
-  EXPECT_LE(fairPairFlags, 20);
+  // Each test keeps near its level: 5% for the runes, 1% for the reversed share and the pairs.
+  EXPECT_LE(fairRuneFlags, 16);
+  EXPECT_LE(fairReversedFlags, 6);
+  EXPECT_LE(fairPairFlags, 6);
   RecordProperty("biased journals with Isa found", biasedFound);
+  RecordProperty("fair journals with anything marked", fairAnyFlag);
   RecordProperty("fair journals with a rune marked", fairRuneFlags);
   RecordProperty("fair journals with the reversed share marked", fairReversedFlags);
   RecordProperty("fair journals with a pair marked", fairPairFlags);
