@@ -371,6 +371,7 @@ void TMainForm::AddAction(const TActionRow& row) {
 // drop-down button whose face runs the action and whose arrow drops the submenu down.
 void TMainForm::CreateToolBar() {
   ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+  ToolBar2->setAccessibleName(QStringLiteral("Панель инструментов"));
   ToolBar2->setMovable(false);
   ToolBar2->setFloatable(false);
   ToolBar2->setIconSize(QSize(16, 16));
