@@ -51,12 +51,14 @@ bool HtmlHelpInstalled() { return engineReady; }
 QString FindHelpFile(const char* file, const QString& programDir) {
   const QString name = QString::fromLocal8Bit(file);
   const QFileInfo given(name);
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || given.exists())
-    return given.absoluteFilePath();
-  const QFileInfo installed(
-      QDir(programDir).filePath(QStringLiteral("../../share/velanta/") + name));
-  return installed.exists() ? QDir::cleanPath(installed.absoluteFilePath())
-                            : given.absoluteFilePath();
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return given.absoluteFilePath();
+  // The program's own help first, wherever it was started: an unrelated file of the same name
+  // in the working folder must not stand in for it.
+  for (const QString& folder : {QStringLiteral("../../share/velanta/"), QStringLiteral("run/")}) {
+    const QFileInfo shipped(QDir(programDir).filePath(folder + name));
+    if (shipped.exists()) return QDir::cleanPath(shipped.absoluteFilePath());
+  }
+  return given.absoluteFilePath();
 }
 
 QWidget* HH(QWidget* window, const char* file, uint32_t command) {

@@ -27,6 +27,7 @@ inline constexpr uint32_t HH_DISPLAY_TOC = 1;
 class QString;
 
 // The help file the engine opens for `file`: a name with a folder as it is; a bare name from
-// the working directory when it is there, else from the data folder of the installed program
-// (`programDir` is <prefix>/libexec/velanta, the data folder <prefix>/share/velanta).
+// the data folder of the installed program (`programDir` is <prefix>/libexec/velanta, the data
+// folder <prefix>/share/velanta) or of a build tree (build/run beside build/velanta) when it is
+// there, else from the working directory.
 QString FindHelpFile(const char* file, const QString& programDir);

@@ -160,8 +160,8 @@ TEST_F(HtmlhelpTest, FindsABareNameHereOrInTheDataFolder) {
   EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
   CopyHelp(data + QStringLiteral("/Velanta.chm"));
   EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
-  CopyHelp(QStringLiteral("Velanta.chm"));
-  EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
+  CopyHelp(QStringLiteral("Velanta.chm"));  // one in the working folder does not stand in for it
+  EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
   EXPECT_EQ(FindHelpFile("sub/Velanta.chm", program),
             dir_.filePath(QStringLiteral("sub/Velanta.chm")));
 }
