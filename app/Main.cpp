@@ -735,7 +735,7 @@ std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {
 
 std::filesystem::path JournalFile(const TProgramOptions& options) {
   if (options.journal) return *options.journal;
-  const QString chosen = QSettings().value(QStringLiteral("journal/file")).toString();
+  const QString chosen = ProgramSettings().value(QStringLiteral("journal/file")).toString();
   if (!chosen.isEmpty()) return ToPath(QDir::fromNativeSeparators(chosen));
   return DefaultJournalPath();
 }

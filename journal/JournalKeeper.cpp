@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "platform/QtText.h"
+#include "platform/Settings.h"
 #include "spread/ChildWin.h"
 
 namespace {
@@ -43,7 +44,7 @@ TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& 
 
 TJournalKeeper::TJournalKeeper(QWidget* messageParent)
     : QObject(messageParent), messageParent_(messageParent) {
-  recording_ = QSettings().value(QLatin1String(RecordKey), true).toBool();
+  recording_ = ProgramSettings().value(QLatin1String(RecordKey), true).toBool();
   ShowMessage = [this](const QString& message) { MessageBox(messageParent_, message); };
   AskAboutDamage = [this](const TJournalError& error) { return AskWithBox(messageParent_, error); };
 }
@@ -129,7 +130,7 @@ void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<T
 void TJournalKeeper::Failed(const TJournalError& error) {
   if (error.Damaged() && AskAboutDamage(error) == TDamagedChoice::StartNew) {
     const std::filesystem::path fresh = FreePathBeside(error.path);
-    if (remember_) QSettings().setValue(QLatin1String(FileKey), FileForUser(fresh));
+    if (remember_) ProgramSettings().setValue(QLatin1String(FileKey), FileForUser(fresh));
     OpenNow(fresh, remember_);
     return;
   }
@@ -153,7 +154,7 @@ void TJournalKeeper::WriteFailed(const TJournalError& error) {
 
 void TJournalKeeper::SetRecording(bool on) {
   recording_ = on;
-  QSettings().setValue(QLatin1String(RecordKey), on);
+  ProgramSettings().setValue(QLatin1String(RecordKey), on);
   emit StateChanged();
 }
 
