@@ -93,13 +93,13 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
   set(CPACK_STRIP_FILES ON)
-  # The libraries the programs link come from dpkg-shlibdeps; Qt's print support is named as
-  # well, so that a package made without dpkg-shlibdeps still brings printing and PDF. The
-  # fonts the pages, forms and printed documents are drawn with are not linked, so they are
-  # named. Without Qt's Russian texts the standard buttons read in English, which is no reason
-  # to refuse the program.
+  # The libraries the programs link, Qt's print support among them, come from dpkg-shlibdeps
+  # (without it no package is made: packaging/PackageTools.cmake). The fonts the pages, forms
+  # and printed documents are drawn with are not linked, so they are named. Without Qt's
+  # Russian texts the standard buttons read in English, which is no reason to refuse the
+  # program.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libqt6printsupport6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
   # Checked again when the package is made, for a build configured without VELANTA_PACKAGE;
   # after the staging install the binaries lose the sections Debian strips.
