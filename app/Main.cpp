@@ -334,7 +334,7 @@ void TMainForm::CreateActions() {
   };
   ActionList1 = new TActionList(this);
   for (const TActionRow& row : rows) AddAction(row);
-  Journal1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  Journal1->setIcon(JournalIcon());
   JournalRecord1->setChecked(Journal->Recording());
 }
 

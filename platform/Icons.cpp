@@ -89,6 +89,53 @@ class TLazyIconEngine : public QIconEngine {
   int offered_;
 };
 
+// An icon drawn by a function of the painter and a square box, at any size and scale.
+class TDrawnIconEngine : public QIconEngine {
+ public:
+  using TDraw = void (*)(QPainter&, const QRectF&, bool disabled);
+  explicit TDrawnIconEngine(TDraw draw) : draw_(draw) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    const qreal side = std::min(rect.width(), rect.height());
+    const QRectF box(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0,
+                     side, side);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    draw_(*painter, box, mode == QIcon::Disabled);
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+
+  QString key() const override { return QStringLiteral("velanta-drawn"); }
+  QIconEngine* clone() const override { return new TDrawnIconEngine(draw_); }
+
+ private:
+  TDraw draw_;
+};
+
+void DrawJournal(QPainter& painter, const QRectF& box, bool disabled) {
+  const qreal s = box.width();
+  const QColor cover = disabled ? QColor(150, 150, 150) : QColor(120, 70, 40);
+  const QColor page = disabled ? QColor(225, 225, 225) : QColor(250, 244, 225);
+  const QRectF book(box.left() + s * 0.16, box.top() + s * 0.08, s * 0.68, s * 0.84);
+  painter.setPen(QPen(cover, std::max(1.0, s * 0.07)));
+  painter.setBrush(page);
+  painter.drawRoundedRect(book, s * 0.06, s * 0.06);
+  painter.fillRect(QRectF(book.left(), book.top(), s * 0.14, book.height()), cover);
+  painter.setPen(QPen(disabled ? QColor(170, 170, 170) : QColor(90, 90, 110), std::max(0.8, s * 0.05)));
+  for (int line = 0; line < 3; ++line) {
+    const qreal y = book.top() + book.height() * (0.3 + 0.2 * line);
+    painter.drawLine(QPointF(book.left() + s * 0.24, y), QPointF(book.right() - s * 0.08, y));
+  }
+}
+
 // A green tick, drawn as a path in whatever rectangle it is given.
 class TOkIconEngine : public QIconEngine {
  public:
@@ -137,3 +184,5 @@ QIcon LazyIcon(const QString& file, const QSize& size) {
 }
 
 QIcon OkIcon() { return QIcon(new TOkIconEngine); }
+
+QIcon JournalIcon() { return QIcon(new TDrawnIconEngine(DrawJournal)); }

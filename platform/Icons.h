@@ -18,3 +18,6 @@ QIcon LazyIcon(const QString& file, const QSize& size);
 
 // The tick of an OK button, drawn at whatever size and scale it is shown.
 QIcon OkIcon();
+
+// The journal's icon, a bound book with lines of writing, drawn at whatever size it is shown.
+QIcon JournalIcon();
