@@ -34,8 +34,9 @@ include(help/help.cmake)
 # The application's id: the desktop entry and the metainfo are named after it, and the program
 # tells the desktop which entry is its own.
 set(VELANTA_APP_ID org.example.velanta)
-set(VELANTA_WEB_ADDRESS "https://velanta.example.org" CACHE STRING "The author's web address, shown in the About box")
-set(VELANTA_MAIL_ADDRESS "velanta@example.org" CACHE STRING "The author's mail address, shown in the About box")
+# The author's addresses, shown in the About box only when the build is given them.
+set(VELANTA_WEB_ADDRESS "" CACHE STRING "The author's web address, shown in the About box; empty: none shown")
+set(VELANTA_MAIL_ADDRESS "" CACHE STRING "The author's mail address, shown in the About box; empty: none shown")
 add_library(velanta_forms STATIC
   app/CommandLine.cpp
   app/Main.cpp

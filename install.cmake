@@ -82,8 +82,16 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_PACKAGE_VENDOR "Velanta")
-  set(CPACK_PACKAGE_CONTACT "The Velanta developers <${VELANTA_MAIL_ADDRESS}>")
-  set(CPACK_PACKAGE_HOMEPAGE_URL "${VELANTA_WEB_ADDRESS}")
+  # The package names the maintainer as its changelog and copyright file do, whatever the
+  # About box shows; a homepage only when the build is given one.
+  set(VELANTA_PACKAGE_MAIL "${VELANTA_MAIL_ADDRESS}")
+  if(VELANTA_PACKAGE_MAIL STREQUAL "")
+    set(VELANTA_PACKAGE_MAIL "velanta@example.org")
+  endif()
+  set(CPACK_PACKAGE_CONTACT "The Velanta developers <${VELANTA_PACKAGE_MAIL}>")
+  if(NOT VELANTA_WEB_ADDRESS STREQUAL "")
+    set(CPACK_PACKAGE_HOMEPAGE_URL "${VELANTA_WEB_ADDRESS}")
+  endif()
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rune divination with a Russian interface")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Velanta casts Elder Futhark rune spreads, shows each spread in a window of\nits own, interprets every rune in the context of its spread and saves the\ninterpretation as an RTF document. The interface and the help are in Russian.")

@@ -11,5 +11,8 @@ inline constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowH
                                                Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                                Qt::MSWindowsFixedSizeDialogHint;
 
-// Gives `dialog` its caption, its fixed client size and the dialogs' 11-pixel font.
+// Gives `dialog` its caption, its fixed client size and the dialogs' font.
 void SetUpFixedDialog(QDialog& dialog, const QString& caption, int width, int height);
+
+// The dialogs' 11-pixel font.
+void SetDialogFont(QDialog& dialog);

@@ -1,8 +1,12 @@
 #include "app/about.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -18,9 +22,29 @@
 
 namespace {
 
-// Every part inside the box and none over another, each label with its text; a fixed size.
-TEST(TAboutBox, ShowsItsPartsWholeAndApart) {
-  TAboutBox box;
+const QString LongWeb = QStringLiteral("https://velanta-runes.example.net/o-programme/avtor");
+const QString LongMail = QStringLiteral("velanta.avtor.pisma@example.net");
+
+// While it lives, web and mail links are recorded instead of opened.
+struct RecordedLinks {
+  RecordedLinks() {
+    for (const char* scheme : {"https", "http", "mailto"}) {
+      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
+    }
+  }
+  ~RecordedLinks() {
+    for (const char* scheme : {"https", "http", "mailto"}) {
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+  }
+  UrlRecorder recorder;
+};
+
+// The box takes the size its texts need: long addresses are shown whole, every part lies
+// inside it and none over another; the box cannot be resized.
+TEST(TAboutBox, IsSizedToItsTextsAndShowsLongAddressesWhole) {
+  TAboutBox box(nullptr, LongWeb, LongMail);
+  box.show();
   EXPECT_EQ(box.windowTitle(), QStringLiteral("О программе"));
   EXPECT_EQ(box.minimumSize(), box.maximumSize());
   EXPECT_EQ(box.Panel1->frameShadow(), QFrame::Sunken);
@@ -28,29 +52,49 @@ TEST(TAboutBox, ShowsItsPartsWholeAndApart) {
   EXPECT_EQ(LayoutFault({box.Panel1, box.BitBtn1, box.HelpBtn, box.ProgramIcon, box.ProductName,
                          box.Version, box.Label4, box.Label1, box.Label5, box.Label2}),
             "");
-  struct Row { QLabel* label; const char* caption; };
-  const Row rows[] = {{box.ProductName, "Веланта"},
-                      {box.Version, "Версия 1.1"},
-                      {box.Label4, "WWW:"},
-                      {box.Label1, VELANTA_WEB_ADDRESS},
-                      {box.Label5, "E-Mail:"},
-                      {box.Label2, VELANTA_MAIL_ADDRESS}};
+  struct Row { QLabel* label; QString shown; };
+  const Row rows[] = {{box.ProductName, QStringLiteral("Веланта")},
+                      {box.Version, QStringLiteral("Версия 1.1")},
+                      {box.Label4, QStringLiteral("WWW:")},
+                      {box.Label1, LongWeb},
+                      {box.Label5, QStringLiteral("E-Mail:")},
+                      {box.Label2, LongMail}};
   for (const Row& row : rows) {
-    const QString caption = QString::fromUtf8(row.caption);
-    EXPECT_EQ(row.label->parentWidget(), box.Panel1) << row.caption;
-    // An address too long for the panel is cut short, and shown whole in its tooltip.
-    if (row.label->text() != caption) {
-      EXPECT_TRUE(row.label->text().endsWith(u'…')) << row.caption;
-      EXPECT_EQ(row.label->toolTip(), caption);
-    }
+    const std::string name = row.shown.toStdString();
+    EXPECT_EQ(row.label->parentWidget(), box.Panel1) << name;
+    EXPECT_TRUE(row.label->isVisible()) << name;
+    EXPECT_EQ(row.label->text(), row.shown) << name;
+    EXPECT_FALSE(row.label->text().contains(u'…')) << name;
+    EXPECT_GE(row.label->width(), row.label->sizeHint().width()) << name;
   }
-  EXPECT_EQ(box.ProductName->text(), QStringLiteral("Веланта"));
-  EXPECT_EQ(box.Version->text(), QStringLiteral("Версия 1.1"));
-  EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
   EXPECT_EQ(box.Label2->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(box.BitBtn1->text(), QStringLiteral("OK"));
   EXPECT_TRUE(box.BitBtn1->isDefault());
-  EXPECT_EQ(box.BitBtn1->nextInFocusChain(), box.HelpBtn);
+}
+
+// A build given no addresses shows neither link nor its caption: no placeholder address.
+TEST(TAboutBox, WithoutAddressesShowsNoLinks) {
+  struct Case { QString web, mail; bool webShown, mailShown; };
+  const Case cases[] = {{QString(), QString(), false, false},
+                        {LongWeb, QStringLiteral("  "), true, false},
+                        {QString(), LongMail, false, true}};
+  for (const Case& c : cases) {
+    TAboutBox box(nullptr, c.web, c.mail);
+    box.show();
+    EXPECT_EQ(box.Label4->isVisible(), c.webShown) << c.web.toStdString();
+    EXPECT_EQ(box.Label1->isVisible(), c.webShown) << c.web.toStdString();
+    EXPECT_EQ(box.Label5->isVisible(), c.mailShown) << c.mail.toStdString();
+    EXPECT_EQ(box.Label2->isVisible(), c.mailShown) << c.mail.toStdString();
+    EXPECT_TRUE(box.ProductName->isVisible());
+    EXPECT_EQ(LayoutFault({box.Panel1, box.BitBtn1, box.HelpBtn, box.ProgramIcon, box.ProductName,
+                           box.Version}),
+              "");
+  }
+  TAboutBox built;  // the build's own addresses: shown when it has them, else not
+  built.show();
+  EXPECT_EQ(built.Label1->isVisible(), !BuildWebAddress().isEmpty());
+  EXPECT_EQ(built.Label2->isVisible(), !BuildMailAddress().isEmpty());
+  EXPECT_FALSE(BuildWebAddress().contains(QStringLiteral("example.org")));
 }
 
 TEST(TAboutBox, HelpButtonSpeaksRussianWithQtsTranslation) {
@@ -60,7 +104,7 @@ TEST(TAboutBox, HelpButtonSpeaksRussianWithQtsTranslation) {
 }
 
 TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
-  TAboutBox box;
+  TAboutBox box(nullptr, LongWeb, LongMail);
   bool openAfterEsc = false, openAfterHelp = false, centred = false;
   WhenModal<TAboutBox>([&](TAboutBox* shown) {
     const QPoint screenCentre = shown->screen()->availableGeometry().center();
@@ -77,20 +121,62 @@ TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
   EXPECT_TRUE(centred);
 }
 
-TEST(TAboutBox, LinksOpenTheWebAndMailAddresses) {
-  UrlRecorder recorder;
-  for (const char* scheme : {"https", "http", "mailto"}) {
-    QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
-  }
-  TAboutBox box;
+TEST(TAboutBox, LinksOpenByClickAndByTabAndEnter) {
+  RecordedLinks links;
+  TAboutBox box(nullptr, LongWeb, LongMail);
   box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
   QTest::mouseClick(box.Label1, Qt::LeftButton);
   QTest::mouseClick(box.Label2, Qt::LeftButton);
-  for (const char* scheme : {"https", "http", "mailto"}) {
-    QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  const QList<QUrl> both{QUrl(LongWeb), QUrl(QStringLiteral("mailto:") + LongMail)};
+  EXPECT_EQ(links.recorder.opened, both);
+
+  // Tab goes from the web link to the mail link, then to OK and Help; Enter opens a link.
+  links.recorder.opened.clear();
+  QList<QWidget*> stops;
+  for (QWidget* w = box.HelpBtn->nextInFocusChain(); stops.size() < 4; w = w->nextInFocusChain()) {
+    if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->window() == &box) stops << w;
   }
-  EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral(VELANTA_WEB_ADDRESS)),
-                                           QUrl(QStringLiteral("mailto:" VELANTA_MAIL_ADDRESS))}));
+  EXPECT_EQ(stops, (QList<QWidget*>{box.Label1, box.Label2, box.BitBtn1, box.HelpBtn}));
+  box.activateWindow();  // the offscreen platform may leave the last dialog the active window
+  for (int i = 0; i < 100 && QApplication::activeWindow() != &box; ++i) RunEventLoop(10);
+  for (QLabel* link : {box.Label1, box.Label2}) {
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+  }
+  EXPECT_EQ(links.recorder.opened, both);
+  EXPECT_TRUE(box.isVisible()) << "Enter on a link opens it, not the default button";
+}
+
+// The links keep a colour that reads on the box's ground, in a light palette and a dark one.
+TEST(TAboutBox, LinksReadWellOnLightAndDarkGrounds) {
+  struct Case { const char* name; QColor window, text, link; bool ownKept; };
+  const Case cases[] = {
+      {"light, blue links", QColor(239, 239, 239), Qt::black, Qt::blue, true},
+      {"dark, its own light links", QColor(35, 35, 35), Qt::white, QColor(100, 180, 255), true},
+      {"dark, the default blue", QColor(35, 35, 35), Qt::white, Qt::blue, false},
+      {"dark, a dark link", QColor(30, 30, 40), QColor(220, 220, 220), QColor(40, 40, 120), false},
+  };
+  for (const Case& c : cases) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, c.window);
+    palette.setColor(QPalette::WindowText, c.text);
+    palette.setColor(QPalette::Link, c.link);
+    const QColor chosen = ReadableLinkColour(palette);
+    EXPECT_EQ(chosen == c.link, c.ownKept) << c.name;
+    // Luminance contrast of at least 4.5 to 1: the darker colour's (l+0.05) at most 1/4.5 of the other's.
+    const auto luminance = [](const QColor& colour) {
+      const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double a = luminance(chosen) + 0.05, b = luminance(c.window) + 0.05;
+    EXPECT_GE(std::max(a, b) / std::min(a, b), 4.5) << c.name;
+
+    TAboutBox box(nullptr, LongWeb, LongMail);
+    box.setPalette(palette);
+    EXPECT_EQ(box.Label1->palette().color(QPalette::WindowText), chosen) << c.name;
+    EXPECT_EQ(box.Label2->palette().color(QPalette::WindowText), chosen) << c.name;
+  }
 }
 
 }  // namespace
