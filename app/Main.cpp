@@ -472,7 +472,7 @@ void TMainForm::UpdateWindowMenu() {
     entry->setChecked(windows[i] == active);
     QPointer<QMdiSubWindow> window = windows[i];
     connect(entry, &QAction::triggered, this, [this, window] {
-      if (window) MdiArea->setActiveSubWindow(window);
+      if (window) ShowChild(*MdiArea, window);  // a minimised one is restored
     });
   }
 }

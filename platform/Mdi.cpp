@@ -123,3 +123,9 @@ void ArrangeIcons(QMdiArea& area) {
     icons[i]->move(column * icon.width(), bottom - (row + 1) * icon.height());
   }
 }
+
+void ShowChild(QMdiArea& area, QMdiSubWindow* child) {
+  if (!child) return;
+  if (child->isMinimized()) child->showNormal();
+  area.setActiveSubWindow(child);
+}

@@ -10,6 +10,10 @@ class QMdiSubWindow;
 // active child.
 void AddChild(QMdiArea& area, QMdiSubWindow* child);
 
+// Makes `child` the active child, restoring it first to its place and size when it is
+// minimised.
+void ShowChild(QMdiArea& area, QMdiSubWindow* child);
+
 // Overlapping windows of three quarters of the frame's size, each a title bar's height below
 // and right of the one before, keeping their order from back to front.
 void CascadeChildren(QMdiArea& area);

@@ -201,6 +201,12 @@ void TMDIChild::LayoutPaintBox() {
     topLeft.setY((client.height() - PaintBox->height()) / 2);
   PaintBox->move(topLeft);
   content_->resize(PaintBox->x() + PaintBox->width(), PaintBox->y() + PaintBox->height());
+  // A kept edge may leave the spread wholly beyond the part of the window in view (enlarged,
+  // then shrunk below the spread's size): the view scrolls to it, the edge stays.
+  const QRect inView(-content_->pos(), client);
+  if (!PaintBox->size().isEmpty() && !inView.intersects(PaintBox->geometry())) {
+    scroll_->ensureWidgetVisible(PaintBox, 0, 0);
+  }
 }
 
 void TMDIChild::OpenInterpretation(int first) {

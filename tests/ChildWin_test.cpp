@@ -134,6 +134,43 @@ TEST_F(ChildFixture, ScrollBarsReachTheWholeSpreadAfterShrinking) {
   EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
+// Enlarged, then shrunk below the spread's size, the window keeps the spread's edges but
+// scrolls so that the spread is not wholly out of view; one still partly in view stays put.
+TEST_F(ChildFixture, ASpreadLeftWhollyOutOfViewIsScrolledBackIntoIt) {
+  struct Step { QSize client; QPoint topLeft; bool scrolled; };
+  const Step steps[] = {
+      {{1200, 900}, {490, 400}, false},
+      {{150, 80}, {490, 400}, true},    // wholly beyond both scroll bars' starts
+      {{1200, 900}, {490, 400}, false},
+      {{200, 1000}, {490, 450}, true},  // beyond the right edge only
+  };
+  TMDIChild* child = Open(threeNorns);
+  auto* scroll = child->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  for (const Step& step : steps) {
+    const std::string name = std::to_string(step.client.width()) + "x" + std::to_string(step.client.height());
+    scroll->horizontalScrollBar()->setValue(0);
+    scroll->verticalScrollBar()->setValue(0);
+    child->SetClientSize(step.client);
+    EXPECT_EQ(child->PaintBox->pos(), step.topLeft) << name;
+    const QRect inView(QPoint(0, 0), child->ClientSize());
+    const QRect spread(child->PaintBox->mapTo(scroll->viewport(), QPoint(0, 0)), child->PaintBox->size());
+    EXPECT_TRUE(inView.intersects(spread)) << name;
+    const bool moved = scroll->horizontalScrollBar()->value() != 0 || scroll->verticalScrollBar()->value() != 0;
+    EXPECT_EQ(moved, step.scrolled) << name;
+  }
+  // Partly in view: the view is left as the user scrolled it.
+  child->SetClientSize(QSize(1200, 900));
+  child->SetClientSize(QSize(600, 450));
+  child->SetClientSize(QSize(200, 90));
+  EXPECT_EQ(child->PaintBox->pos(), QPoint(190, 175));
+  scroll->horizontalScrollBar()->setValue(100);
+  scroll->verticalScrollBar()->setValue(100);
+  child->SetClientSize(QSize(200, 95));
+  EXPECT_EQ(scroll->horizontalScrollBar()->value(), 100);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), 100);
+}
+
 TEST_F(ChildFixture, NegativeOrZeroGridShowsAnEmptyPaintBox) {
   struct Case { int32_t cols, rows; QSize size; };
   const Case cases[] = {{-2, 3, {0, 300}}, {3, -1, {219, 0}}, {0, 0, {0, 0}},

@@ -448,8 +448,11 @@ TEST_F(MainFixture, WindowMenuEndsWithTheOpenSpreadsTheActiveOneChecked) {
   EXPECT_EQ(items[7]->text(), QStringLiteral("&2 Двойная"));
   EXPECT_FALSE(items[6]->isChecked());
   EXPECT_TRUE(items[7]->isChecked());
+  QMdiSubWindow* first = form->MdiArea->subWindowList()[0];
+  first->showMinimized();  // chosen from the list, a minimised window comes back
   items[6]->trigger();
-  EXPECT_EQ(form->ActiveChild(), form->MdiArea->subWindowList()[0]);
+  EXPECT_EQ(form->ActiveChild(), first);
+  EXPECT_FALSE(first->isMinimized());
 }
 
 // Every command has a caption and a hint, no two share a shortcut, and each shortcut runs its

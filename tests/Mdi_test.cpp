@@ -114,6 +114,29 @@ TEST_F(MdiFixture, CascadeOverlapsThreeQuarterWindowsBackToFront) {
   }
 }
 
+// A window chosen from the window list comes back from its icon to its place and size; an
+// open one is only made active.
+TEST_F(MdiFixture, ShowChildRestoresAMinimisedWindowAndMakesItActive) {
+  for (int i = 0; i < 3; ++i) Add();
+  children[0]->setGeometry(20, 30, 200, 150);
+  children[0]->showMinimized();
+  children[1]->showMinimized();
+  area.setActiveSubWindow(children[2]);
+  ShowChild(area, children[0]);
+  EXPECT_FALSE(children[0]->isMinimized());
+  EXPECT_EQ(children[0]->geometry(), QRect(20, 30, 200, 150));
+  EXPECT_EQ(area.activeSubWindow(), children[0]);
+  ShowChild(area, children[1]);
+  EXPECT_FALSE(children[1]->isMinimized());
+  EXPECT_EQ(area.activeSubWindow(), children[1]);
+  const QRect open = children[2]->geometry();
+  ShowChild(area, children[2]);
+  EXPECT_EQ(children[2]->geometry(), open);
+  EXPECT_EQ(area.activeSubWindow(), children[2]);
+  ShowChild(area, nullptr);  // nothing: the window may have closed meanwhile
+  EXPECT_EQ(area.activeSubWindow(), children[2]);
+}
+
 TEST_F(MdiFixture, AddChildGivesTheDefaultSizeAndMakesTheWindowActive) {
   auto* first = new QMdiSubWindow;
   first->setWidget(new QWidget);
