@@ -10,6 +10,7 @@ add_library(velanta_platform STATIC
   platform/Folders.cpp
   platform/HelpPages.cpp
   platform/Icons.cpp
+  platform/KeyboardCues.cpp
   platform/LineLimit.cpp
   platform/Settings.cpp
   platform/Mdi.cpp

@@ -46,6 +46,7 @@
 #include "platform/Folders.h"
 #include "platform/Application.h"
 #include "platform/Icons.h"
+#include "platform/KeyboardCues.h"
 #include "platform/Mdi.h"
 #include "platform/QtText.h"
 #include "print/JournalPrint.h"
@@ -244,10 +245,10 @@ void TMainForm::CreateImageList() {
 }
 
 void TMainForm::CreateMenus() {
-  File1 = menuBar()->addMenu(Text("Руны"));
-  Window1 = menuBar()->addMenu(Text("Окно"));
+  File1 = menuBar()->addMenu(Text("&Руны"));
+  Window1 = menuBar()->addMenu(Text("&Окно"));
   connect(Window1, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);
-  Help1 = menuBar()->addMenu(Text("Справка"));
+  Help1 = menuBar()->addMenu(Text("&Справка"));
 }
 
 QMenu* TMainForm::MenuAt(TMenuPlace place) const {
@@ -276,54 +277,54 @@ void TMainForm::CreateActions() {
   using M = TMainForm;
   using P = TMenuPlace;
   const TActionRow rows[] = {
-      {&M::New2Item, "Новый", "Разложить руны", ctrlN, 6, P::Runes, &M::New2Click, &M::Always, 0,
+      {&M::New2Item, "&Новый", "Разложить руны", ctrlN, 6, P::Runes, &M::New2Click, &M::Always, 0,
        &M::New2},
-      {&M::ManualEntry1, "Ввести вручную…", "Разложить руны, брошенные своей рукой", ctrlShiftN,
+      {&M::ManualEntry1, "Ввести в&ручную…", "Разложить руны, брошенные своей рукой", ctrlShiftN,
        NoImage, P::Runes, &M::ManualEntry1Execute, &M::TemplatesUpdate},
       {nullptr, "-", "", 0, NoImage, P::New, nullptr, &M::Always},
-      {&M::ManualEntryItem, "Ввести вручную…", "Разложить руны, брошенные своей рукой", 0, NoImage,
+      {&M::ManualEntryItem, "Ввести в&ручную…", "Разложить руны, брошенные своей рукой", 0, NoImage,
        P::New, &M::ManualEntry1Execute, &M::TemplatesUpdate},
-      {&M::FileOpen1, "Открыть", "Открыть отчёт", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
+      {&M::FileOpen1, "&Открыть", "Открыть отчёт", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
-      {&M::FileClose1, "Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
+      {&M::FileClose1, "&Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
        &M::SubWindowUpdate, NoMenuIcon},
-      {&M::FileSave1, "Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
+      {&M::FileSave1, "&Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
        &M::FileSave1Execute, &M::ActiveChildUpdate},
-      {&M::FileSaveAsItem, "Сохранить как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
+      {&M::FileSaveAsItem, "Сохранить &как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
-      {&M::RecentReportsItem, "Недавние отчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
+      {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
        NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::Journal1, "Журнал", "Журнал раскладов", ctrlJ, NoImage, P::Runes, &M::Journal1Execute,
+      {&M::Journal1, "&Журнал", "Журнал раскладов", ctrlJ, NoImage, P::Runes, &M::Journal1Execute,
        &M::Always},
-      {&M::JournalRecord1, "Вести журнал", "Записывать каждый расклад в журнал", 0, NoImage, P::Runes,
+      {&M::JournalRecord1, "&Вести журнал", "Записывать каждый расклад в журнал", 0, NoImage, P::Runes,
        &M::JournalRecord1Execute, &M::Always, Checkable},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::FilePrint1, "Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
+      {&M::FilePrint1, "&Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
        &M::FilePrint1Execute, &M::PrintUpdate},
-      {&M::FilePreview1, "Предварительный просмотр…", "Показать страницы перед печатью", 0,
+      {&M::FilePreview1, "Пре&дварительный просмотр…", "Показать страницы перед печатью", 0,
        NoImage, P::Runes, &M::FilePreview1Execute, &M::PrintUpdate},
-      {&M::FileExportPdf1, "Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
+      {&M::FileExportPdf1, "&Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
        ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::PrintUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::OwnKnowledge1, "Открыть папку своих раскладов", "Папка ваших файлов templates.dat и values.dat", 0,
+      {&M::OwnKnowledge1, "Открыть папку своих р&аскладов", "Папка ваших файлов templates.dat и values.dat", 0,
        NoImage, P::Runes, &M::OwnKnowledge1Execute, &M::Always},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::FileExit1, "Выход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
+      {&M::FileExit1, "В&ыход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
-      {&M::WindowCascade1, "Окна каскадом", "Окна каскадом", 0, 17, P::Window,
+      {&M::WindowCascade1, "Окна &каскадом", "Окна каскадом", 0, 17, P::Window,
        &M::WindowCascade1Execute, &M::ChildrenUpdate},
-      {&M::WindowTileHorizontal1, "Окна рядом", "Окна рядом", 0, 15, P::Window,
+      {&M::WindowTileHorizontal1, "Окна &рядом", "Окна рядом", 0, 15, P::Window,
        &M::WindowTileHorizontal1Execute, &M::ChildrenUpdate},
-      {&M::WindowTileItem2, "Окна по вертикали", "", 0, 16, P::Window,
+      {&M::WindowTileItem2, "Окна по &вертикали", "", 0, 16, P::Window,
        &M::WindowTileVertical1Execute, &M::ChildrenUpdate},
-      {&M::WindowMinimizeAll1, "Свернуть всё", "Свернуть всё", 0, NoImage, P::Window,
+      {&M::WindowMinimizeAll1, "&Свернуть всё", "Свернуть всё", 0, NoImage, P::Window,
        &M::WindowMinimizeAll1Execute, &M::ChildrenUpdate},
-      {&M::WindowArrangeAll1, "Упорядочить всё", "Упорядочить всё", 0, NoImage, P::Window,
+      {&M::WindowArrangeAll1, "&Упорядочить всё", "Упорядочить всё", 0, NoImage, P::Window,
        &M::WindowArrangeAll1Execute, &M::ChildrenUpdate},
-      {&M::HelpContentsItem, "Содержание", "Содержание справки", 0, NoImage, P::Help,
+      {&M::HelpContentsItem, "&Содержание", "Содержание справки", 0, NoImage, P::Help,
        &M::HelpContents1Execute, &M::Always},
-      {&M::HelpAbout1, "О программе", "О программе", 0, 19, P::Help, &M::HelpAbout1Execute,
+      {&M::HelpAbout1, "&О программе", "О программе", 0, 19, P::Help, &M::HelpAbout1Execute,
        &M::Always},
       {&M::HelpContext1, "Справка о том, что на экране", "Справка о том, что на экране",
        QKeyCombination(Qt::Key_F1).toCombined(), NoImage, P::None, &M::HelpContext1Execute, &M::Always},
@@ -722,6 +723,7 @@ void SetUpApplication(QApplication& app) {
   QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
   UseDarkPaletteWhenAsked(app);
+  ShowMnemonicsWithAlt(app);
 }
 
 std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files) {

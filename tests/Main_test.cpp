@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -89,10 +90,11 @@ QList<TMainForm*> MainWindows() {
   return found;
 }
 
+// The captions of a menu's items as read (without their mnemonics), "|" for a separator.
 QStringList Captions(const QMenu* menu) {
   QStringList captions;
   for (const QAction* action : menu->actions()) {
-    captions << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    captions << (action->isSeparator() ? QStringLiteral("|") : WithoutMnemonics(action->text()));
   }
   return captions;
 }
@@ -105,10 +107,11 @@ QStringList Afterwards(const QString& templates) {
 TEST_F(MainFixture, ListsTheTemplatesUnderNewInFileOrder) {
   std::unique_ptr<TMainForm> form = Start();
   ASSERT_TRUE(form);
-  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("&Руна дня"), QStringLiteral("Двойная"),
+  EXPECT_EQ(Captions(form->New2), (QStringList{QStringLiteral("Руна дня"), QStringLiteral("Двойная"),
                                                QStringLiteral("|"), QStringLiteral("Двойная"),
                                                QStringLiteral("|"), QStringLiteral("Ввести вручную…")}));
   const QList<QAction*> entries = form->New2->actions();
+  EXPECT_EQ(entries[0]->text(), QStringLiteral("&Руна дня")) << "the name as loaded, its accelerator kept";
   for (int i = 0; i < 4; ++i) EXPECT_EQ(entries[i]->data().toInt(), i);
   EXPECT_TRUE(entries[2]->text().isEmpty()) << "a separator shows no \"-\"";
   EXPECT_TRUE(entries[4]->text().isEmpty());
@@ -494,6 +497,36 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
   EXPECT_FALSE(form->FileClose1->isIconVisibleInMenu());
 }
 
+// The menu bar's menus and every item of theirs have a mnemonic, none shared within its menu
+// (the window list numbers its entries); the templates under «Новый» keep their names' own.
+TEST_F(MainFixture, MenusAndTheirItemsHaveUniqueMnemonics) {
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[0]->trigger();
+  form->New2->actions()[1]->trigger();
+  emit form->Window1->aboutToShow();
+  const auto expectUnique = [](const QList<QAction*>& items, const QString& where) {
+    QList<QKeySequence> taken;
+    for (const QAction* item : items) {
+      if (item->isSeparator()) continue;
+      const QKeySequence key = QKeySequence::mnemonic(item->text());
+      EXPECT_FALSE(key.isEmpty()) << where.toStdString() << ": " << item->text().toStdString();
+      if (key.isEmpty()) continue;
+      EXPECT_FALSE(taken.contains(key)) << where.toStdString() << ": " << item->text().toStdString();
+      taken << key;
+    }
+  };
+  const QList<QAction*> menus = form->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 3);
+  EXPECT_EQ(QList<QMenu*>({menus[0]->menu(), menus[1]->menu(), menus[2]->menu()}),
+            QList<QMenu*>({form->File1, form->Window1, form->Help1}));
+  expectUnique(menus, QStringLiteral("menu bar"));
+  for (const QMenu* menu : {form->File1, form->Window1, form->Help1}) {
+    expectUnique(menu->actions(), menu->title());
+  }
+  EXPECT_EQ(form->Window1->actions().size(), 8);  // the commands, a separator, two windows
+  EXPECT_EQ(WithoutMnemonics(form->FileSave1->text()), QStringLiteral("Сохранить"));
+}
+
 TEST_F(MainFixture, RunesMenuHoldsThePrintCommandsBeforeExit) {
   std::unique_ptr<TMainForm> form = Start();
   const QStringList captions = Captions(form->File1);
@@ -674,7 +707,8 @@ TEST_F(MainFixture, RecentReportsListSavedReportsAndDropMissingOnes) {
   emit form->RecentReports1->aboutToShow();
   const QStringList captions = Captions(form->RecentReports1);
   ASSERT_GE(captions.size(), 1);
-  EXPECT_EQ(captions[0], QStringLiteral("&1 kept.rtf"));
+  EXPECT_EQ(captions[0], QStringLiteral("1 kept.rtf"));
+  EXPECT_EQ(form->RecentReports1->actions()[0]->text(), QStringLiteral("&1 kept.rtf")) << "numbered for the keyboard";
   EXPECT_TRUE(captions.last().startsWith(QStringLiteral("Убраны из списка: 1"))) << captions.join(u',').toStdString();
   EXPECT_EQ(RecentReports(), QStringList{QFileInfo(kept).absoluteFilePath()});
 }

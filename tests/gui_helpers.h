@@ -11,6 +11,17 @@
 #include <QTimer>
 #include <QWidget>
 
+// A caption as read, without its mnemonic: "&&" stands for "&", a single "&" marks the letter
+// after it and is dropped.
+inline QString WithoutMnemonics(const QString& caption) {
+  QString plain;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
+}
+
 // Runs the event loop for `ms` milliseconds, so that it also waits (and goes idle) in between.
 inline void RunEventLoop(int ms = 30) {
   QEventLoop loop;
