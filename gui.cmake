@@ -17,6 +17,7 @@ add_library(velanta_platform STATIC
   platform/QtText.cpp
   platform/RecentFiles.cpp
   platform/RichEdit.cpp
+  platform/ScreenFit.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})

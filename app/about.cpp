@@ -30,6 +30,7 @@
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
 #include "platform/Dialogs.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
   QRect frame = frameGeometry();
   frame.moveCenter(screen()->availableGeometry().center());
   move(frame.topLeft());
+  FitToScreen(*this);
 }
 
 void TAboutBox::HelpBtnClick() { HH(this, "Velanta.chm", HH_DISPLAY_TOC); }

@@ -3,6 +3,7 @@
 #include "help/ChmFile.h"
 #include "help/Sitemap.h"
 #include "platform/QtText.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kPageRole = Qt::UserRole;
+// The help window leaves room beside it for the window it explains.
+constexpr double ScreenShare = 0.9;
 const QString kScheme = QStringLiteral("chm");
 
 // Help texts are UTF-8 or, when they say so or are not valid UTF-8, code page 1251.
@@ -123,6 +126,7 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName
   FillContents();
   FillIndex();
   resize(980, 700);
+  FitToScreen(*this, ScreenShare);
 }
 
 HelpViewer::~HelpViewer() = default;
@@ -259,6 +263,7 @@ std::string HelpViewer::CurrentPage() const { return browser_->CurrentPage(); }
 
 void HelpViewer::ShowContents() {
   tabs_->setCurrentIndex(0);
+  if (!isVisible()) FitToScreen(*this, ScreenShare);  // the screen may have changed since
   show();
   if (isMinimized()) showNormal();
   raise();

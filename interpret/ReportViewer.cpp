@@ -20,6 +20,7 @@
 #include "platform/Application.h"
 #include "platform/HelpPages.h"
 #include "platform/RichEdit.h"
+#include "platform/ScreenFit.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QW
   SetHelpPage(this, QStringLiteral("report.html"));
   setWindowTitle(QFileInfo(fileName).fileName());
   resize(640, 480);
+  FitToScreen(*this);
   setSizeGripEnabled(true);
 
   Edit = new RichEdit(this);

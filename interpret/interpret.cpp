@@ -32,6 +32,7 @@
 #include "platform/Icons.h"
 #include "platform/QtText.h"
 #include "platform/RichEdit.h"
+#include "platform/ScreenFit.h"
 #include "spread/RunePictures.h"
 
 namespace {
@@ -224,4 +225,5 @@ void TInterpretForm::showEvent(QShowEvent* event) {
   QRect frame = frameGeometry();
   frame.moveCenter(area.center());
   move(frame.topLeft());
+  FitToScreen(*this);  // a main window reaching past the screen does not take the dialog along
 }

@@ -30,6 +30,7 @@
 #include "files/SafeSave.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
+#include "platform/ScreenFit.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"
 
@@ -178,10 +179,9 @@ TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJo
   });
   if (job_.hasSpreadPicture) AddGroundSwitch();
   // Large enough for a page and the whole tool bar, within the screen.
-  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-    const QSize room = screen->availableGeometry().size();
-    resize(std::min(960, room.width() * 9 / 10), std::min(1000, room.height() * 9 / 10));
-  }
+  if (parent) setScreen(parent->screen());
+  resize(960, 1000);
+  FitToScreen(*this, 0.9);
 }
 
 TPreviewDialog::~TPreviewDialog() = default;

@@ -28,6 +28,7 @@
 
 #include "platform/Application.h"
 #include "platform/HelpPages.h"
+#include "platform/ScreenFit.h"
 #include "platform/QtText.h"
 #include "spread/RunePictures.h"
 
@@ -410,7 +411,8 @@ void TRuneEntryForm::FitToScreen() {
   // the screen; the palette gives way first.
   const int gridWidth = GridArea->sizeHint().width() + GridArea->verticalScrollBar()->sizeHint().width();
   GridArea->setMinimumWidth(std::min(gridWidth, screen.width() * 9 / 20));
-  resize(sizeHint().boundedTo(screen * 0.9).expandedTo(minimumSizeHint()));
+  resize(sizeHint());
+  ::FitToScreen(*this, 0.9);
 }
 
 bool TRuneEntryForm::IsFull() const { return EmptyCount() == 0; }
