@@ -10,7 +10,12 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -63,6 +68,68 @@ private:
   std::function<void(QPainter&)> onPaint_;
   bool errorShown_ = false;
 };
+
+// One rune of the spread over its cell: a stop of the Tab key with a frame while it has the
+// focus; the arrow keys move to the other runes, Enter and the menu key open its
+// interpretation. Assistive technology hears its name, how it lies and its position's meaning.
+class TRuneCell : public QWidget {
+public:
+  // `onKey` answers whether it had a use for the key.
+  TRuneCell(QWidget* parent, int position, std::function<bool(int position, int key)> onKey)
+      : QWidget(parent), position_(position), onKey_(std::move(onKey)) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  int Position() const { return position_; }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    DrawChoiceFrame(painter, rect(), true);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    if (!onKey_(position_, event->key())) QWidget::keyPressEvent(event);
+  }
+  // The menu key, where the window system makes a context menu request of it.
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (event->reason() == QContextMenuEvent::Keyboard) onKey_(position_, Qt::Key_Menu);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    onKey_(position_, Qt::Key_unknown);  // brought into view
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
+  }
+
+private:
+  const int position_;
+  std::function<bool(int, int)> onKey_;
+};
+
+// A rune of the spread as a button: pressing it opens its interpretation.
+class TRuneCellAccessible : public QAccessibleWidget {
+public:
+  explicit TRuneCellAccessible(TRuneCell* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action != pressAction()) return;
+    auto* cell = static_cast<TRuneCell*>(widget());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(cell, &enter);
+  }
+};
+
+QAccessibleInterface* RuneCellAccessibleFactory(const QString&, QObject* object) {
+  if (auto* cell = dynamic_cast<TRuneCell*>(object)) return new TRuneCellAccessible(cell);
+  return nullptr;
+}
 
 // The spread handed in, once checked against its template.
 TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
@@ -178,18 +245,61 @@ QFileDialog* TMDIChild::SaveDlg() {
   return saveDlg_;
 }
 
-// Each rune gets a transparent child widget over its cell: it carries the rune's tooltip and
-// tells assistive technology which rune lies there and how.
+// Each rune gets a transparent child widget over its cell, in position order after the
+// question line in the order of the Tab key: it carries the rune's tooltip and tells assistive
+// technology which rune lies there, how, and what its position means.
 void TMDIChild::CreateRuneLabels() {
-  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(RuneCellAccessibleFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
+  const auto count = static_cast<int>(desk.runes.size());
+  runeCells_.assign(desk.runes.size(), nullptr);
+  QWidget* before = QuestionEdit;
+  for (int i = 0; i < count; ++i) {
     QPoint origin;
-    if (!CellOrigin(tpl.positions[i].col, tpl.positions[i].row, origin)) continue;
-    const QString text = RuneText(desk.runes[i], Values());
-    auto* label = new QWidget(PaintBox);
-    label->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
-    label->setToolTip(text);
-    label->setAccessibleName(text);
+    const TRunePos& place = tpl.positions[static_cast<std::size_t>(i)];
+    if (!CellOrigin(place.col, place.row, origin)) continue;
+    const QString text = RuneText(desk.runes[static_cast<std::size_t>(i)], Values());
+    auto* cell = new TRuneCell(PaintBox, i, [this](int position, int key) { return RuneKey(position, key); });
+    cell->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
+    cell->setToolTip(text);
+    cell->setAccessibleName(text);
+    QString where = QStringLiteral("Место %1 из %2").arg(i + 1).arg(count);
+    const QString meaning = PositionMeaning(tpl, i);
+    if (!meaning.isEmpty()) where += QStringLiteral(": ") + meaning;
+    cell->setAccessibleDescription(where);
+    setTabOrder(before, cell);
+    before = cell;
+    runeCells_[static_cast<std::size_t>(i)] = cell;
   }
+  // The runes take the keyboard; the scroll area follows the focused one.
+  if (before != QuestionEdit) scroll_->setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* TMDIChild::RuneCell(int position) const {
+  if (position < 0 || static_cast<std::size_t>(position) >= runeCells_.size()) return nullptr;
+  return runeCells_[static_cast<std::size_t>(position)];
+}
+
+// A key on the rune at `position`: moves to another, opens the interpretation, or (with no
+// key) brings the rune into view. False for a key it has no use for.
+bool TMDIChild::RuneKey(int position, int key) {
+  QWidget* cell = RuneCell(position);
+  if (!cell) return false;
+  if (key == Qt::Key_unknown) {
+    scroll_->ensureWidgetVisible(cell, 0, 0);
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Menu) {
+    RunGuarded([this, position] { OpenInterpretation(position); });
+    return true;
+  }
+  const int to = PositionForKey(tpl, desk.runes.size(), position, key);
+  if (to < 0) return false;
+  if (QWidget* next = RuneCell(to)) next->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 void TMDIChild::LayoutPaintBox() {

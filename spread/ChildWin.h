@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QMdiSubWindow>
 #include <QString>
@@ -65,6 +66,10 @@ public:
   // is not, the paint box keeps its edge.
   void LayoutPaintBox();
 
+  // The widget over the cell of the rune at `position`, which takes the keyboard focus for it;
+  // null for a position without one (a cell beyond any widget's reach).
+  QWidget* RuneCell(int position) const;
+
   // Asks the owner to show the interpretation of the spread, rune `first` selected.
   void OpenInterpretation(int first = 0);
   // The position whose cell holds `point` of the paint box (the last drawn where cells
@@ -110,6 +115,7 @@ protected:
 
 private:
   void CreateRuneLabels();
+  bool RuneKey(int position, int key);
   void FormResize();
   void PaintBoxPaint(QPainter& painter);
 
@@ -119,6 +125,7 @@ private:
   QScrollArea* scroll_ = nullptr;
   QWidget* content_ = nullptr;
   QFileDialog* saveDlg_ = nullptr;
+  std::vector<QWidget*> runeCells_;  // by position
   QString lastFile_;
   QTimer* questionTimer_ = nullptr;
   bool questionEdited_ = false;  // since the owner was last told

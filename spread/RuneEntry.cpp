@@ -45,13 +45,7 @@ const std::array<std::vector<const char*>, RuneCount> LatinNames = {{
 }};
 
 const QColor CellLine(255, 255, 255, 170);
-const QColor SelectionLine(255, 214, 0);
 const QColor Badge(0, 60, 0, 200);
-
-std::string MeaningAt(const TRuneDeskTpl& tpl, int position) {
-  const auto at = static_cast<std::size_t>(position);
-  return at < tpl.meanings.size() ? tpl.meanings[at] : std::string();
-}
 
 bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
   return PositionCell(tpl, static_cast<std::size_t>(position), rect);
@@ -146,9 +140,7 @@ private:
     }
     QRect selected;
     if (form_.Selected() >= 0 && CellRect(form_.Template(), form_.Selected(), selected)) {
-      painter.setBrush(Qt::NoBrush);
-      painter.setPen(QPen(SelectionLine, hasFocus() ? 4 : 2));
-      painter.drawRoundedRect(selected.adjusted(2, 2, -2, -2), 8, 8);
+      DrawChoiceFrame(painter, selected, hasFocus());
     }
   }
 
@@ -174,7 +166,7 @@ public:
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) return grid_->Form().CellText(position_);
     if (t == QAccessible::Description) {
-      return FromCp1251(MeaningAt(grid_->Form().Template(), position_));
+      return PositionMeaning(grid_->Form().Template(), position_);
     }
     return QString();
   }
@@ -504,36 +496,15 @@ int TRuneEntryForm::NextEmptyAfter(int position) const {
   return -1;
 }
 
-// The position nearest in the next row above (direction -1) or below (+1) that holds one,
-// the nearest column first; the position itself when there is none.
-int TRuneEntryForm::PositionAbove(int position, int direction) const {
-  const TRunePos& from = tpl_.positions[static_cast<std::size_t>(position)];
-  int best = position;
-  std::tuple<int64_t, int64_t> bestDistance{INT64_MAX, INT64_MAX};
-  for (int i = 0; i < static_cast<int>(runes_.size()); ++i) {
-    const TRunePos& to = tpl_.positions[static_cast<std::size_t>(i)];
-    const int64_t rows = (int64_t{to.row} - from.row) * direction;
-    if (rows <= 0) continue;
-    const std::tuple<int64_t, int64_t> distance{rows, std::abs(int64_t{to.col} - from.col)};
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  return best;
-}
-
 bool TRuneEntryForm::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   if (runes_.empty()) return false;
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  const int last = static_cast<int>(runes_.size()) - 1;
+  const int moved = PositionForKey(tpl_, runes_.size(), selected_, key);
+  if (moved >= 0) {
+    Select(moved);
+    return true;
+  }
   switch (key) {
-    case Qt::Key_Left: Select(selected_ - 1); return true;
-    case Qt::Key_Right: Select(selected_ + 1); return true;
-    case Qt::Key_Up: Select(PositionAbove(selected_, -1)); return true;
-    case Qt::Key_Down: Select(PositionAbove(selected_, 1)); return true;
-    case Qt::Key_Home: Select(0); return true;
-    case Qt::Key_End: Select(last); return true;
     case Qt::Key_Space: TurnSelected(); return true;
     case Qt::Key_Delete: ClearSelected(); return true;
     case Qt::Key_Backspace:
@@ -610,7 +581,7 @@ void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
 QString TRuneEntryForm::PositionTitle(int position) const {
   // The meanings say first what the position is about, then after a colon or a dash what
   // to look for in it.
-  const QString meaning = FromCp1251(MeaningAt(tpl_, position));
+  const QString meaning = PositionMeaning(tpl_, position);
   qsizetype end = meaning.size();
   for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
     const qsizetype at = meaning.indexOf(separator);
@@ -700,7 +671,7 @@ void TRuneEntryForm::ShowSelected() {
   QString text = QStringLiteral("Место %1 из %2. %3\n")
                      .arg(selected_ + 1)
                      .arg(runes_.size())
-                     .arg(FromCp1251(MeaningAt(tpl_, selected_)));
+                     .arg(PositionMeaning(tpl_, selected_));
   text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, values_) + u'.';
   Meaning->setText(text);
 }
@@ -747,7 +718,7 @@ bool TRuneEntryForm::eventFilter(QObject* watched, QEvent* event) {
       QToolTip::hideText();
       return true;
     }
-    QString tip = CellText(position) + u'\n' + FromCp1251(MeaningAt(tpl_, position));
+    QString tip = CellText(position) + u'\n' + PositionMeaning(tpl_, position);
     const int rune = runes_[static_cast<std::size_t>(position)].rune;
     if (rune >= 0 && RuneLooksAlikeBothWays(rune)) tip += u'\n' + Utf8(LookAlikeNote);
     QToolTip::showText(help->globalPos(), tip, Grid, cell);

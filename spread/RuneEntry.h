@@ -97,7 +97,6 @@ private:
   void TypeLetter(const QString& letter);
   void ShowTyped(const std::vector<int>& candidates);
   int NextEmptyAfter(int position) const;
-  int PositionAbove(int position, int direction) const;
   int PlaceOf(int rune) const;
 
   const TRuneDeskTpl& tpl_;

@@ -1,13 +1,17 @@
 #include "spread/RunePictures.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <tuple>
 
 #include <QColor>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -19,6 +23,58 @@
 #include "platform/QtText.h"
 
 QColor SpreadGround() { return QColor(0, 128, 0); }
+
+QString PositionMeaning(const TRuneDeskTpl& tpl, int index) {
+  const auto at = static_cast<std::size_t>(index);
+  return index >= 0 && at < tpl.meanings.size() ? FromCp1251(tpl.meanings[at]) : QString();
+}
+
+namespace {
+
+// The position nearest in the next row above (direction -1) or below (+1) that holds one,
+// the nearest column first; the position itself when there is none.
+int PositionAbove(const TRuneDeskTpl& tpl, std::size_t count, int position, int direction) {
+  const TRunePos& from = tpl.positions[static_cast<std::size_t>(position)];
+  int best = position;
+  std::tuple<int64_t, int64_t> bestDistance{INT64_MAX, INT64_MAX};
+  for (std::size_t i = 0; i < count; ++i) {
+    const TRunePos& to = tpl.positions[i];
+    const int64_t rows = (int64_t{to.row} - from.row) * direction;
+    if (rows <= 0) continue;
+    const std::tuple<int64_t, int64_t> distance{rows, std::abs(int64_t{to.col} - from.col)};
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int PositionForKey(const TRuneDeskTpl& tpl, std::size_t count, int position, int key) {
+  count = std::min(count, tpl.positions.size());
+  if (count == 0 || position < 0 || static_cast<std::size_t>(position) >= count) return -1;
+  const int last = static_cast<int>(count) - 1;
+  switch (key) {
+    case Qt::Key_Left: return std::max(position - 1, 0);
+    case Qt::Key_Right: return std::min(position + 1, last);
+    case Qt::Key_Up: return PositionAbove(tpl, count, position, -1);
+    case Qt::Key_Down: return PositionAbove(tpl, count, position, 1);
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return last;
+    default: return -1;
+  }
+}
+
+void DrawChoiceFrame(QPainter& painter, const QRect& cell, bool focused) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(255, 214, 0), focused ? 4 : 2));
+  painter.drawRoundedRect(QRectF(cell).adjusted(2, 2, -2, -2), 8, 8);
+  painter.restore();
+}
 
 bool PositionCell(const TRuneDeskTpl& tpl, std::size_t index, QRect& cell) {
   QPoint origin;

@@ -72,6 +72,18 @@ QSize GridSize(const TRuneDeskTpl& tpl);
 QPixmap RunePixmap(const TRune& rune, double pixelRatio);
 
 
+// The meaning of position `index` of `tpl` as loaded, or the empty text for a position without one.
+QString PositionMeaning(const TRuneDeskTpl& tpl, int index);
+
+// Where a key moves the choice among the first `count` positions of `tpl`, from `position`:
+// Left and Right to the position before and after, Up and Down to the nearest in the next row
+// above or below (the nearest column first), Home and End to the first and the last. -1 for a
+// key that moves nothing.
+int PositionForKey(const TRuneDeskTpl& tpl, std::size_t count, int position, int key);
+
+// The frame around the chosen position's cell: bold while its grid has the keyboard focus.
+void DrawChoiceFrame(QPainter& painter, const QRect& cell, bool focused);
+
 // «Феху — прямая», «Феху — перевёрнутая»: the rune and how it lies, for tooltips and for
 // assistive technology. A rune that looks alike both ways adds what its reversed draw means:
 // «Дагаз — перевёрнутая, теневое толкование».

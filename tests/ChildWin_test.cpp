@@ -3,8 +3,11 @@
 #include <stdexcept>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QPointer>
@@ -252,6 +255,112 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
     ASSERT_NE(told, nullptr);
     EXPECT_EQ(told->text(QAccessible::Name), expected);
     EXPECT_EQ(labels[i]->geometry(), QRect(i * CellWidth, 0, CellWidth, CellHeight));
+  }
+}
+
+// A cross of four runes: three in a row, the fourth below the middle one.
+struct RuneKeysFixture : ChildFixture {
+  RuneKeysFixture() {
+    cross = Template(3, 2, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}});
+    cross.meanings = {Cp1251("Прошлое"), Cp1251("Настоящее"), Cp1251("Будущее"), Cp1251("Совет")};
+    hooks.interpret = [this](TMDIChild&, int first) { opened.push_back(first); };
+    child = Open(cross, hooks);
+    area.activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &area; ++i) RunEventLoop(10);
+  }
+  QWidget* Focused() const { return QApplication::focusWidget(); }
+  TRuneDeskTpl cross;
+  TSpreadHooks hooks;
+  std::vector<int> opened;
+  TMDIChild* child = nullptr;
+};
+
+// Tab goes from the question line through the runes in position order and back; the arrow
+// keys move among the runes as they lie.
+TEST_F(RuneKeysFixture, TabAndTheArrowKeysMoveAmongTheRunesInPositionOrder) {
+  ASSERT_EQ(QApplication::activeWindow(), &area);
+  child->QuestionEdit->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), child->RuneCell(i)) << i;
+  }
+  QTest::keyClick(Focused(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), static_cast<QWidget*>(child->QuestionEdit)) << "round within the window";
+  QTest::keyClick(Focused(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), child->RuneCell(3));
+  QTest::keyClick(Focused(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), child->RuneCell(2));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(Focused(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), static_cast<QWidget*>(child->QuestionEdit)) << "the question line stands before the runes";
+
+  struct Step { int key; int to; };
+  const Step steps[] = {{Qt::Key_Left, 0},  {Qt::Key_Right, 1}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
+                        {Qt::Key_Up, 1},    {Qt::Key_End, 3},   {Qt::Key_Right, 3}, {Qt::Key_Home, 0},
+                        {Qt::Key_Up, 0}};
+  child->RuneCell(0)->setFocus(Qt::TabFocusReason);
+  for (const Step& step : steps) {
+    QTest::keyClick(Focused(), static_cast<Qt::Key>(step.key));
+    EXPECT_EQ(Focused(), child->RuneCell(step.to)) << step.key << " to " << step.to;
+  }
+}
+
+// Enter, the menu key and a keyboard context-menu request open the interpretation on the
+// focused rune; a screen reader's press does too.
+TEST_F(RuneKeysFixture, EnterOrTheMenuKeyOpensTheFocusedRunesInterpretation) {
+  child->RuneCell(2)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(Focused(), Qt::Key_Return);
+  QTest::keyClick(child->RuneCell(2), Qt::Key_Right);  // at the last of its row: stays
+  QTest::keyClick(child->RuneCell(2), Qt::Key_Down);
+  QTest::keyClick(Focused(), Qt::Key_Enter);
+  QTest::keyClick(Focused(), Qt::Key_Menu);
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5));
+  QCoreApplication::sendEvent(child->RuneCell(1), &request);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+  QCoreApplication::sendEvent(child->RuneCell(1), &click);  // the mouse's right button: nothing
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(child->RuneCell(0));
+  ASSERT_NE(told, nullptr);
+  ASSERT_NE(told->actionInterface(), nullptr);
+  told->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(opened, (std::vector<int>{2, 3, 3, 1, 0}));
+}
+
+// The focused rune shows a frame; a screen reader hears its name, how it lies, and its place
+// with the place's meaning.
+TEST_F(RuneKeysFixture, TheFocusedRuneIsFramedAndTellsItsPlace) {
+  child->SetClientSize(QSize(400, 300));
+  QWidget* cell = child->RuneCell(1);
+  const QImage plain = child->PaintBox->grab(cell->geometry()).toImage();
+  cell->setFocus(Qt::TabFocusReason);
+  const QImage framed = child->PaintBox->grab(cell->geometry()).toImage();
+  int yellow = 0;
+  for (int x = 0; x < framed.width(); ++x) {
+    const QColor c = framed.pixelColor(x, framed.height() / 2);
+    if (c.red() > 200 && c.green() > 180 && c.blue() < 80) ++yellow;
+  }
+  EXPECT_GE(yellow, 4) << "a frame on both sides of the cell";
+  EXPECT_NE(plain, framed);
+
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(cell);
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->role(), QAccessible::Button);
+  EXPECT_EQ(told->text(QAccessible::Name), RuneText(child->desk.runes[1], child->Values()));
+  EXPECT_EQ(told->text(QAccessible::Description), QStringLiteral("Место 2 из 4: Настоящее"));
+  EXPECT_TRUE(told->state().focusable);
+  EXPECT_TRUE(told->state().focused);
+}
+
+// In a window smaller than the spread, the rune that takes the focus is scrolled into view.
+TEST_F(RuneKeysFixture, TheFocusedRuneIsScrolledIntoView) {
+  child->SetClientSize(QSize(100, 90));
+  auto* scroll = child->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus) << "the runes take the keyboard";
+  for (int position : {3, 2, 0}) {
+    child->RuneCell(position)->setFocus(Qt::TabFocusReason);
+    const QRect inView(QPoint(0, 0), child->ClientSize());
+    const QWidget* cell = child->RuneCell(position);
+    EXPECT_TRUE(inView.intersects(QRect(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size())))
+        << position;
   }
 }
 

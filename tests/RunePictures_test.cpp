@@ -201,3 +201,29 @@ TEST(RunePicture, TheProgramsOwnReaderGivesQtsPixels) {
         << number;
   }
 }
+
+// The keys that move the choice among the positions: where the positions stop, and what
+// moves nothing.
+TEST(PositionForKey, MovesWithinThePositionsAndRefusesOtherKeys) {
+  TRuneDeskTpl tpl;
+  tpl.positions = {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {3, 2, 0}};
+  struct Case { std::size_t count; int from, key, to; };
+  const Case cases[] = {
+      {4, 1, Qt::Key_Down, 2},   // the next row, the nearest column in it
+      {4, 2, Qt::Key_Down, 3},
+      {4, 3, Qt::Key_Down, 3},   // no row below: stays
+      {4, 2, Qt::Key_Up, 0},
+      {4, 0, Qt::Key_Left, 0},
+      {4, 3, Qt::Key_Right, 3},
+      {3, 2, Qt::Key_Down, 2},   // only the first three count
+      {3, 0, Qt::Key_End, 2},
+      {4, 3, Qt::Key_Home, 0},
+      {4, 1, Qt::Key_Space, -1},
+      {4, 4, Qt::Key_Left, -1},  // no such position
+      {0, 0, Qt::Key_Right, -1},
+      {9, 3, Qt::Key_End, 3},    // more runes than positions: the positions bound
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PositionForKey(tpl, c.count, c.from, c.key), c.to) << c.count << " " << c.from << " " << c.key;
+  }
+}
