@@ -113,6 +113,8 @@ TAboutBox::TAboutBox(QWidget* parent, const QString& webAddress, const QString& 
 
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  // Never smaller than the box has always been, so that its title reads whole.
+  Panel1->setMinimumSize(241, 153);
 
   ProgramIcon = new QLabel(Panel1);
   ProgramIcon->setFixedSize(73, 100);
@@ -205,6 +207,7 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
 
 void TAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  BitBtn1->setFocus();  // Enter closes the box, as the default button; Tab reaches the links
   QRect frame = frameGeometry();
   frame.moveCenter(screen()->availableGeometry().center());
   move(frame.topLeft());

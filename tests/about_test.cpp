@@ -105,8 +105,9 @@ TEST(TAboutBox, HelpButtonSpeaksRussianWithQtsTranslation) {
 
 TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
   TAboutBox box(nullptr, LongWeb, LongMail);
-  bool openAfterEsc = false, openAfterHelp = false, centred = false;
+  bool openAfterEsc = false, openAfterHelp = false, centred = false, okFocused = false;
   WhenModal<TAboutBox>([&](TAboutBox* shown) {
+    okFocused = shown->focusWidget() == shown->BitBtn1;
     const QPoint screenCentre = shown->screen()->availableGeometry().center();
     centred = (shown->frameGeometry().center() - screenCentre).manhattanLength() <= 2;
     QTest::keyClick(shown, Qt::Key_Escape);
@@ -119,6 +120,7 @@ TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
   EXPECT_TRUE(openAfterEsc);
   EXPECT_TRUE(openAfterHelp);
   EXPECT_TRUE(centred);
+  EXPECT_TRUE(okFocused) << "Enter closes the box, it does not open a link";
 }
 
 TEST(TAboutBox, LinksOpenByClickAndByTabAndEnter) {
