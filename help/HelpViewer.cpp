@@ -4,6 +4,7 @@
 #include "help/Sitemap.h"
 #include "platform/QtText.h"
 #include "platform/ScreenFit.h"
+#include "platform/Settings.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -126,6 +127,7 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName
   FillContents();
   FillIndex();
   resize(980, 700);
+  RememberWindowSize(*this, QStringLiteral("help"));
   FitToScreen(*this, ScreenShare);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/HelpPages.h"
 #include "platform/RichEdit.h"
 #include "platform/ScreenFit.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ TReportViewer::TReportViewer(const QString& fileName, const std::string& rtf, QW
   SetHelpPage(this, QStringLiteral("report.html"));
   setWindowTitle(QFileInfo(fileName).fileName());
   resize(640, 480);
+  RememberWindowSize(*this, QStringLiteral("report"));
   FitToScreen(*this);
   setSizeGripEnabled(true);
 

@@ -6,3 +6,12 @@
 
 // The settings, to read or change; changes are written when the object goes.
 QSettings ProgramSettings();
+
+class QWidget;
+class QString;
+
+// Gives the resizable `window` the size it had when it was last hidden (remembered under
+// `key`, in this run and later ones), and remembers its size each time it is hidden. Call it
+// after giving the window its first size and before fitting it to the screen, so that a
+// remembered size that no longer fits is brought within the screen.
+void RememberWindowSize(QWidget& window, const QString& key);

@@ -31,6 +31,7 @@
 #include "platform/Application.h"
 #include "platform/Folders.h"
 #include "platform/ScreenFit.h"
+#include "platform/Settings.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"
 
@@ -181,6 +182,7 @@ TPreviewDialog::TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJo
   // Large enough for a page and the whole tool bar, within the screen.
   if (parent) setScreen(parent->screen());
   resize(960, 1000);
+  RememberWindowSize(*this, QStringLiteral("preview"));
   FitToScreen(*this, 0.9);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,27 @@ TEST_F(FoldersTest, TheShippedDataFolderIsTheInstalledOneThenTheBuildsRunFolder)
   home_.Write("build/run/values.dat", "!0=x\n");
   EXPECT_EQ(ShippedDataFolder(QString::fromStdString(build.string())),
             QString::fromStdString((build / "run").string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A resizable window comes back at the size it had when it was last hidden.
+TEST_F(FoldersTest, AWindowComesBackAtItsLastSize) {
+  {
+    QWidget window;
+    window.resize(300, 200);
+    RememberWindowSize(window, QStringLiteral("test"));
+    EXPECT_EQ(window.size(), QSize(300, 200)) << "nothing remembered yet";
+    window.show();
+    window.resize(420, 310);
+    window.hide();
+  }
+  QWidget again;
+  again.resize(300, 200);
+  RememberWindowSize(again, QStringLiteral("test"));
+  EXPECT_EQ(again.size(), QSize(420, 310));
 }
 
 }  // namespace
