@@ -207,3 +207,33 @@ TEST(KnowledgeCheck, ShippedReadingsSpeakOfTrialAndCounsel) {
     }
   }
 }
+
+// The user's own files are checked as the program lays them over its own: each problem names
+// the user's file and its own line; the shipped files' lines are not told twice.
+TEST(KnowledgeCheck, TheUsersOwnFilesOverTheShippedOnes) {
+  TempDir shipped;
+  TempDir user;
+  const std::string run = VELANTA_RUN_DIR;
+  shipped.Write("templates.dat", ReadBytes(run + "/templates.dat"));
+  shipped.Write("values.dat", ReadBytes(run + "/values.dat"));
+  {
+    const TCheckResult clean = CheckKnowledgeWithUserFolder(shipped.Path().string(), user.Path().string());
+    EXPECT_TRUE(clean.problems.empty());
+  }
+  // UTF-8: a spread whose third position has no meaning, and a values line without "=".
+  user.Write("templates.dat", ":\xD0\x9C\xD0\xBE\xD0\xB9\n3 1\nxxx\nA\nB\n");
+  user.Write("values.dat", "$0=\xD0\xA2\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82\nno equals sign\n");
+  const TCheckResult result = CheckKnowledgeWithUserFolder(shipped.Path().string(), user.Path().string());
+  ASSERT_FALSE(result.problems.empty());
+  bool templatesNamed = false, valuesNamed = false;
+  for (const TProblem& p : result.problems) {
+    EXPECT_NE(p.file.find(user.Path().string()), std::string::npos) << FormatProblem(p);
+    if (p.file == user.File("templates.dat")) templatesNamed = true;
+    if (p.file == user.File("values.dat")) {
+      valuesNamed = true;
+      EXPECT_EQ(p.line, 2) << FormatProblem(p);
+    }
+  }
+  EXPECT_TRUE(templatesNamed);
+  EXPECT_TRUE(valuesNamed);
+}

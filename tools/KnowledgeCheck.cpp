@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +16,8 @@
 #include "knowledge/Cp1251.h"
 #include "knowledge/Limits.h"
 #include "knowledge/Templates.h"
+#include "knowledge/TextLines.h"
+#include "knowledge/UserKnowledge.h"
 #include "knowledge/Values.h"
 
 namespace {
@@ -256,4 +263,125 @@ TCheckResult CheckKnowledge(const std::string& templatesFile, const std::string&
 std::string FormatProblem(const TProblem& problem) {
   if (problem.line <= 0) return problem.file + ": " + problem.message;
   return problem.file + ":" + std::to_string(problem.line) + ": " + problem.message;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& file) {
+  std::error_code ec;
+  return fs::exists(file, ec);
+}
+
+// A file of our own in the temporary folder, removed when it goes.
+class TTemporaryFile {
+ public:
+  explicit TTemporaryFile(const std::string& bytes) {
+    std::random_device seed;
+    path_ = fs::temp_directory_path() / ("velanta-check-" + std::to_string(seed()) + std::to_string(seed()));
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TTemporaryFile() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  std::string Name() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// The user's file as the loaders read it, or a problem saying why it cannot be taken.
+bool ReadUserFile(const fs::path& file, std::string& cp1251, TCheckResult& result) {
+  std::string raw;
+  TReadError error;
+  if (!ReadTextFile(file, raw, &error)) {
+    result.problems.push_back({file.string(), 0, error.reason});
+    result.unreadable = true;
+    return false;
+  }
+  int line = 0;
+  std::string character;
+  if (!UserTextToCp1251(raw, cp1251, &line, &character)) {
+    result.problems.push_back({file.string(), line, "символ «" + character + "» нельзя записать в кодировке Windows-1251"});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TCheckResult CheckKnowledgeWithUserFolder(const std::string& shippedFolder, const std::string& userFolder) {
+  const fs::path shippedTemplates = fs::path(shippedFolder) / TemplatesFileName;
+  const fs::path shippedValues = fs::path(shippedFolder) / ValuesFileName;
+  TCheckResult result = CheckKnowledge(shippedTemplates.string(), shippedValues.string());
+  std::set<std::string> shippedMessages;
+  for (const TProblem& p : result.problems) shippedMessages.insert(p.message);
+
+  const fs::path userTemplates = fs::path(userFolder) / TemplatesFileName;
+  std::string bytes;
+  if (Exists(userTemplates) && ReadUserFile(userTemplates, bytes, result)) {
+    const TTemporaryFile copy(bytes);
+    const TCheckResult user = CheckKnowledge(copy.Name(), shippedValues.string());
+    for (TProblem p : user.problems) {
+      if (p.file != copy.Name()) continue;  // the shipped values' own, told above
+      p.file = userTemplates.string();
+      result.problems.push_back(p);
+    }
+    result.templates += user.templates;
+  }
+
+  const fs::path userValues = fs::path(userFolder) / ValuesFileName;
+  if (Exists(userValues) && ReadUserFile(userValues, bytes, result)) {
+    std::string shipped;
+    ReadTextFile(shippedValues, shipped);
+    if (!shipped.empty() && shipped.back() != '\n') shipped += '\n';
+    const int offset = static_cast<int>(std::count(shipped.begin(), shipped.end(), '\n'));
+    const TTemporaryFile laid(shipped + bytes);
+    const TCheckResult user = CheckKnowledge(shippedTemplates.string(), laid.Name());
+    for (TProblem p : user.problems) {
+      if (p.file != laid.Name()) continue;
+      if (p.line > offset) {
+        p.line -= offset;
+      } else if (p.line > 0 || shippedMessages.count(p.message) != 0) {
+        continue;  // a problem of the shipped lines, told above
+      }
+      p.file = userValues.string();
+      result.problems.push_back(p);
+    }
+  }
+  return result;
+}
+
+std::string ShippedKnowledgeFolder(const std::string& argv0) {
+  fs::path program(argv0);
+  if (program.parent_path().empty()) {  // found on the PATH
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "";
+    for (std::size_t start = 0; start <= list.size();) {
+      const std::size_t end = std::min(list.find(':', start), list.size());
+      const fs::path candidate = fs::path(list.substr(start, end - start)) / argv0;
+      if (end > start && Exists(candidate)) {
+        program = candidate;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  std::error_code ec;
+  const fs::path folder = fs::absolute(program, ec).parent_path();
+  for (const fs::path& candidate : {folder / ".." / "share" / "velanta", folder / "run"}) {
+    if (Exists(candidate / ValuesFileName)) return fs::weakly_canonical(candidate, ec).string();
+  }
+  return fs::current_path(ec).string();
+}
+
+std::string UserKnowledgeFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return (fs::path(data) / "velanta").string();
+  const char* home = std::getenv("HOME");
+  return (fs::path(home ? home : "") / ".local" / "share" / "velanta").string();
 }

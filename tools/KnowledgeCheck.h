@@ -19,5 +19,19 @@ struct TCheckResult {
 
 TCheckResult CheckKnowledge(const std::string& templatesFile, const std::string& valuesFile);
 
+// The program's own pair in `shippedFolder`, then the user's own files of `userFolder` laid over
+// it as the program lays them: the user's templates.dat checked with the shipped values, the
+// user's values.dat as lines that follow the shipped ones. Either user file may be UTF-8 or
+// CP1251, and may be absent. Every problem names the file, and the line, it is in.
+TCheckResult CheckKnowledgeWithUserFolder(const std::string& shippedFolder, const std::string& userFolder);
+
+// The folder of the program's own knowledge files for a checker started as `argv0`: beside an
+// installed checker (<prefix>/bin → <prefix>/share/velanta), the run folder of a build tree
+// (build/run beside build/velanta-check), else the current folder.
+std::string ShippedKnowledgeFolder(const std::string& argv0);
+
+// The user's own knowledge folder: $XDG_DATA_HOME/velanta, else ~/.local/share/velanta.
+std::string UserKnowledgeFolder();
+
 // "file:line: message", or "file: message" for a problem of no one line.
 std::string FormatProblem(const TProblem& problem);

@@ -1,5 +1,6 @@
-// velanta-check [templates.dat] [values.dat]: reads both knowledge files as the program does
-// and lists every problem. Exit status: 0 clean, 1 problems found, 2 a file cannot be read.
+// velanta-check [templates.dat] [values.dat]: reads the knowledge files as the program does
+// (without names, its own files and the user's own laid over them) and lists every problem.
+// Exit status: 0 clean, 1 problems found, 2 a file cannot be read.
 #include <iostream>
 #include <string_view>
 
@@ -12,8 +13,9 @@ constexpr const char* Usage = "Использование: velanta-check [templa
 
 constexpr const char* Help =
     "Проверяет файлы знаний «Веланты»: расклады (templates.dat) и толкования рун (values.dat)\n"
-    "читаются так же, как их читает программа, и каждая найденная ошибка называется с номером\n"
-    "строки. Без имён проверяются файлы текущей папки.\n"
+    "читаются так же, как их читает программа, и каждая найденная ошибка называется с файлом и\n"
+    "номером строки. Без имён проверяются файлы программы и ваши файлы из папки\n"
+    "~/.local/share/velanta поверх них, как их читает программа при запуске.\n"
     "\n"
     "  --help      показать эту справку\n"
     "  --version   показать версию\n"
@@ -42,9 +44,11 @@ int main(int argc, char** argv) {
     std::cerr << Usage;
     return 2;
   }
-  const std::string templates = argc > 1 ? argv[1] : "templates.dat";
-  const std::string values = argc > 2 ? argv[2] : "values.dat";
-  const TCheckResult result = CheckKnowledge(templates, values);
+  // Without names: the program's own files and the user's own laid over them, as the program
+  // reads them at start.
+  const TCheckResult result =
+      argc == 1 ? CheckKnowledgeWithUserFolder(ShippedKnowledgeFolder(argv[0]), UserKnowledgeFolder())
+                : CheckKnowledge(argv[1], argc > 2 ? argv[2] : "values.dat");
   for (const TProblem& problem : result.problems) std::cout << FormatProblem(problem) << '\n';
   if (result.problems.empty()) {
     std::cout << "Проблем не найдено: раскладов " << result.templates << ", рун " << RuneCount << ".\n";
