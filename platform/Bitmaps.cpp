@@ -30,8 +30,10 @@ std::uint32_t Le32(const uchar* p) {
 
 // The rune pictures are uncompressed 24-bit bitmaps stored bottom row first. Such a bitmap is
 // copied into an image row by row here, several times faster than the general reader; any
-// other kind of bitmap gives a null image, and the general reader takes it.
-QImage PlainBitmap(const uchar* data, qint64 size) {
+// other kind of bitmap gives a null image, and the general reader takes it. With `masked`, the
+// image is what MaskedByBottomLeft and a conversion to premultiplied pixels would make of it,
+// in the same pass: the bottom-left pixel's colour all zero, every other pixel as it is.
+QImage PlainBitmap(const uchar* data, qint64 size, bool masked = false) {
   if (size < 54 || data[0] != 'B' || data[1] != 'M') return {};
   const std::uint32_t offset = Le32(data + 10);
   const auto width = static_cast<std::int32_t>(Le32(data + 18));
@@ -41,11 +43,19 @@ QImage PlainBitmap(const uchar* data, qint64 size) {
   if (!plain || width <= 0 || width > 4096 || height <= 0 || height > 4096) return {};
   const qint64 stride = (qint64{width} * 3 + 3) / 4 * 4;
   if (qint64{offset} + stride * height > size) return {};
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image(width, height, masked ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const uchar* pixels = data + offset;
+  const QRgb key = qRgb(pixels[2], pixels[1], pixels[0]);  // the first stored row is the bottom one
+  uchar* bits = image.bits();
+  const qsizetype line = image.bytesPerLine();
   for (int y = 0; y < height; ++y) {
-    const uchar* from = data + offset + stride * (height - 1 - y);
-    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+    const uchar* from = pixels + stride * (height - 1 - y);
+    auto* to = reinterpret_cast<QRgb*>(bits + line * y);
+    for (int x = 0; x < width; ++x, from += 3) {
+      const QRgb pixel = qRgb(from[2], from[1], from[0]);
+      to[x] = masked && pixel == key ? 0 : pixel;
+    }
   }
   return image;
 }
@@ -63,6 +73,14 @@ QImage OpaqueMasked(const QImage& opaque) {
     for (int x = 0; x < opaque.width(); ++x) to[x] = from[x] == key ? 0 : from[x];
   }
   return out;
+}
+
+// Rune picture `number` at 1x masked and premultiplied straight from its resource, or a null
+// image when the resource is not a plain bitmap stored uncompressed.
+QImage MaskedPlainPicture(int number) {
+  const QResource resource(ResourcePath(number, 1));
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
+  return PlainBitmap(resource.data(), resource.size(), true);
 }
 
 // Rune picture `number` at `scale` as stored, or a null image.
@@ -102,6 +120,7 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
   if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
   const int scale = PictureScale(devicePixelRatio);
   QImage& picture = cache[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(scale - 1)];
+  if (picture.isNull() && scale == 1) picture = MaskedPlainPicture(number);
   if (picture.isNull()) {
     const QImage stored = LoadRunePicture(number, scale);
     picture = stored.format() == QImage::Format_RGB32
