@@ -28,7 +28,15 @@ install(TARGETS velanta-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VELANTA_RUN_DIR}/templates.dat ${VELANTA_RUN_DIR}/values.dat ${VELANTA_HELP_FILE}
         DESTINATION ${VELANTA_DATA_DIR})
 
-# The desktop entry, the metainfo (its addresses are the build's) and the screenshots it names.
+# The desktop entry, the metainfo and the screenshots it names. AppStream wants web addresses
+# for the homepage and the screenshots, so they are in the metainfo only when the build is given
+# the project's web address.
+set(VELANTA_METAINFO_LINKS "")
+if(NOT VELANTA_WEB_ADDRESS STREQUAL "")
+  file(READ resources/install/metainfo-links.xml.in velanta_links)
+  string(REGEX REPLACE "^<!--[^>]*-->\n" "" velanta_links "${velanta_links}")
+  string(CONFIGURE "${velanta_links}" VELANTA_METAINFO_LINKS @ONLY)
+endif()
 configure_file(resources/install/${VELANTA_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/${VELANTA_APP_ID}.metainfo.xml @ONLY)
 install(FILES resources/install/${VELANTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
