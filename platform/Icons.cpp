@@ -136,36 +136,18 @@ void DrawJournal(QPainter& painter, const QRectF& box, bool disabled) {
   }
 }
 
-// A green tick, drawn as a path in whatever rectangle it is given.
-class TOkIconEngine : public QIconEngine {
- public:
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    const qreal side = std::min(rect.width(), rect.height());
-    const QRectF box(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0,
-                     side, side);
-    QPainterPath tick;
-    tick.moveTo(box.left() + side * 0.16, box.top() + side * 0.55);
-    tick.lineTo(box.left() + side * 0.40, box.top() + side * 0.78);
-    tick.lineTo(box.left() + side * 0.86, box.top() + side * 0.24);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QColor colour = mode == QIcon::Disabled ? QColor(150, 150, 150) : QColor(30, 140, 50);
-    painter->setPen(QPen(colour, std::max(1.5, side * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter->drawPath(tick);
-    painter->restore();
-  }
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-    return pixmap;
-  }
-
-  QString key() const override { return QStringLiteral("velanta-ok"); }
-  QIconEngine* clone() const override { return new TOkIconEngine; }
-};
+// A green tick.
+void DrawTick(QPainter& painter, const QRectF& box, bool disabled) {
+  const qreal side = box.width();
+  QPainterPath tick;
+  tick.moveTo(box.left() + side * 0.16, box.top() + side * 0.55);
+  tick.lineTo(box.left() + side * 0.40, box.top() + side * 0.78);
+  tick.lineTo(box.left() + side * 0.86, box.top() + side * 0.24);
+  const QColor colour = disabled ? QColor(150, 150, 150) : QColor(30, 140, 50);
+  painter.setPen(QPen(colour, std::max(1.5, side * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(tick);
+}
 
 }  // namespace
 
@@ -183,6 +165,6 @@ QIcon LazyIcon(const QString& file, const QSize& size) {
   return LazyIcon(QList<QString>{file}, QList<QSize>{size});
 }
 
-QIcon OkIcon() { return QIcon(new TOkIconEngine); }
+QIcon OkIcon() { return QIcon(new TDrawnIconEngine(DrawTick)); }
 
 QIcon JournalIcon() { return QIcon(new TDrawnIconEngine(DrawJournal)); }
