@@ -3,6 +3,8 @@
 // window over a very long list of templates.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchText.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -33,20 +35,6 @@ TRuneDeskTpl FullTemplate() {
   return tpl;
 }
 
-// The shipped knowledge when the benchmark runs in the run directory, else generated texts.
-const TRuneValues& Knowledge() {
-  static const TRuneValues values = [] {
-    TRuneValues v;
-    if (LoadValues("values.dat", v)) return v;
-    for (std::size_t r = 0; r < v.size(); ++r) {
-      v[r].name = "\xD0\xF3\xED\xE0 " + std::to_string(r);
-      v[r].generalText = std::string(600, '\xE0') + "{3 5:%}";
-      v[r].uprightText = v[r].reversedText = std::string(600, '\xEE');
-    }
-    return v;
-  }();
-  return values;
-}
 
 void PaintSpreadOf25Runes(benchmark::State& state) {
   const TRuneDeskTpl tpl = FullTemplate();

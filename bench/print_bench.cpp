@@ -2,6 +2,8 @@
 // 13-rune reading opened with its pages drawn, as the user waits for them.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchText.h"
+
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -29,20 +31,6 @@ TRuneDeskTpl Grid(int32_t cols, int32_t rows) {
   return tpl;
 }
 
-// The shipped knowledge when the benchmark runs in the run directory, else generated texts.
-const TRuneValues& Knowledge() {
-  static const TRuneValues values = [] {
-    TRuneValues v;
-    if (LoadValues("values.dat", v)) return v;
-    for (std::size_t r = 0; r < v.size(); ++r) {
-      v[r].name = "\xD0\xF3\xED\xE0 " + std::to_string(r);
-      v[r].generalText = std::string(600, '\xE0') + "{3 5:%}";
-      v[r].uprightText = v[r].reversedText = std::string(900, '\xEE');
-    }
-    return v;
-  }();
-  return values;
-}
 
 void PdfOf25RuneReading(benchmark::State& state) {
   const TRuneDeskTpl tpl = Grid(5, 5);

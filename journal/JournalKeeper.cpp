@@ -62,7 +62,7 @@ QString TJournalKeeper::FileForUser(const std::filesystem::path& path) {
   return QDir::toNativeSeparators(FromPath(path));
 }
 
-void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
+void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool remember) {
   Join();
   path_ = path;
   remember_ = remember;
@@ -71,6 +71,10 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
     journal_.reset();
     emit StateChanged();  // nothing may read the journal being let go
   }
+}
+
+void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
+  StartOpening(path, remember);
   trouble_.clear();
   QPointer<TJournalKeeper> self(this);
   cancel_ = std::make_shared<TJournalCancel>();
@@ -99,14 +103,7 @@ void TJournalKeeper::OpenWhenIdle(const std::filesystem::path& path, bool rememb
 }
 
 void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
-  Join();
-  path_ = path;
-  remember_ = remember;
-  opening_ = true;
-  if (journal_) {
-    journal_.reset();
-    emit StateChanged();  // nothing may read the journal being let go
-  }
+  StartOpening(path, remember);
   try {
     Opened(std::make_shared<TJournal>(path), nullptr);
   } catch (const TJournalError& e) {

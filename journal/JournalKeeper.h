@@ -87,6 +87,9 @@ private:
   void WriteFailed(const TJournalError& error);
   void RecordPending();
   void Join();
+  // The first steps of either way of opening: the opening before is waited for and the journal
+  // held so far let go.
+  void StartOpening(const std::filesystem::path& path, bool remember);
 
   QWidget* messageParent_;
   std::shared_ptr<TJournal> journal_;

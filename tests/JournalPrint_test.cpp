@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
 QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // 22 December 2026, 05:50 UTC, cast three hours east of Greenwich; entered by hand.

@@ -40,12 +40,6 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
 const std::string TemplatesFile = Cp1251(
     ":&Руна дня\n1 1\nx\nРуна дня\n"
     ":Двойная\n2 1\nxx\nПервая\nВторая\n"

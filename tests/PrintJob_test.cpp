@@ -30,12 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp1251(const std::string& utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
 QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A reading of three runes with short texts.

@@ -27,12 +27,6 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
 QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The first `count` words of the plain text that the RTF reader makes of an interpretation text.

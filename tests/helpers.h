@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "knowledge/Cp1251.h"
+
 class TempDir {
 public:
   TempDir() {
@@ -43,6 +45,13 @@ inline std::string ReadBytes(const std::string& fileName) {
 }
 
 inline std::string Fixture(const std::string& name) { return std::string(VELANTA_FIXTURES) + "/" + name; }
+
+// UTF-8 text (as the tests write it) in the code page the knowledge files use.
+inline std::string Cp1251(const std::string& utf8) {
+  std::string bytes;
+  Utf8ToCp1251(utf8, bytes);
+  return bytes;
+}
 
 #ifndef _WIN32
 #include <sys/stat.h>

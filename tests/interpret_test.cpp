@@ -28,12 +28,6 @@
 
 namespace {
 
-std::string Cp1251(const std::string& utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
 QString Utf(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Three positions, the third without a meaning line; rune 3 upright, 7 reversed, 24 upright.
