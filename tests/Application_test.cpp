@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_helpers.h"
+#include "LeakCheck.h"
 
 namespace {
 
@@ -102,5 +103,7 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Веланта"));
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  CheckLeaksNow();
+  return result;
 }
