@@ -4,9 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include <QImage>
+#include <QtEndian>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include <QPainter>
 #include <QPoint>
 #include <QResource>
@@ -27,6 +33,56 @@ QString ResourcePath(int number, int scale) {
 std::uint32_t Le32(const uchar* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
+
+// One row of stored pixels (blue, green, red) into opaque image pixels; with `masked`, a
+// pixel of the colour `key` is all zero instead. A stored pixel read as four bytes in
+// little-endian order has the image's 0xRRGGBB in its low three bytes; the fourth belongs to the
+// next pixel or to the row's padding, except after the row's last pixel, read byte by byte.
+void CopyRowPlain(const uchar* from, QRgb* to, int width, bool masked, QRgb key, int x = 0) {
+  from += 3 * x;
+  for (; x < width - 1; ++x, from += 3) {
+    std::uint32_t v;
+    std::memcpy(&v, from, sizeof v);
+    const QRgb pixel = (qFromLittleEndian(v) & 0x00FFFFFFu) | 0xFF000000u;
+    to[x] = masked && pixel == key ? 0 : pixel;
+  }
+  if (x < width) {
+    const QRgb pixel = qRgb(from[2], from[1], from[0]);
+    to[x] = masked && pixel == key ? 0 : pixel;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, four pixels at a time with one byte shuffle: the row's first pixels while sixteen
+// bytes can be read within it, the rest as above.
+__attribute__((target("ssse3"))) void CopyRowShuffled(const uchar* from, QRgb* to, int width, bool masked,
+                                                      QRgb key) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+  int x = 0;
+  for (; (x + 4) * 3 + 4 <= width * 3; x += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * x));
+    __m128i pixels = _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha);
+    if (masked) pixels = _mm_andnot_si128(_mm_cmpeq_epi32(pixels, keys), pixels);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), pixels);
+  }
+  CopyRowPlain(from, to, width, masked, key, x);
+}
+
+void CopyRow(const uchar* from, QRgb* to, int width, bool masked, QRgb key) {
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) {
+    CopyRowShuffled(from, to, width, masked, key);
+  } else {
+    CopyRowPlain(from, to, width, masked, key);
+  }
+}
+#else
+void CopyRow(const uchar* from, QRgb* to, int width, bool masked, QRgb key) {
+  CopyRowPlain(from, to, width, masked, key);
+}
+#endif
 
 // The rune pictures are uncompressed 24-bit bitmaps stored bottom row first. Such a bitmap is
 // copied into an image row by row here, several times faster than the general reader; any
@@ -50,12 +106,7 @@ QImage PlainBitmap(const uchar* data, qint64 size, bool masked = false) {
   uchar* bits = image.bits();
   const qsizetype line = image.bytesPerLine();
   for (int y = 0; y < height; ++y) {
-    const uchar* from = pixels + stride * (height - 1 - y);
-    auto* to = reinterpret_cast<QRgb*>(bits + line * y);
-    for (int x = 0; x < width; ++x, from += 3) {
-      const QRgb pixel = qRgb(from[2], from[1], from[0]);
-      to[x] = masked && pixel == key ? 0 : pixel;
-    }
+    CopyRow(pixels + stride * (height - 1 - y), reinterpret_cast<QRgb*>(bits + line * y), width, masked, key);
   }
   return image;
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -149,7 +150,57 @@ void DrawTick(QPainter& painter, const QRectF& box, bool disabled) {
   painter.drawPath(tick);
 }
 
+// A style's standard icon, made by the style on first need and then shared by every copy.
+class TDeferredIconEngine : public QIconEngine {
+ public:
+  struct TShared {
+    QPointer<const QStyle> style;
+    QStyle::StandardPixmap which;
+    QIcon icon;
+    bool made = false;
+  };
+
+  explicit TDeferredIconEngine(std::shared_ptr<TShared> shared) : shared_(std::move(shared)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return Icon().isNull(); }
+  QString key() const override { return QStringLiteral("velanta-deferred"); }
+  QIconEngine* clone() const override { return new TDeferredIconEngine(shared_); }
+
+ private:
+  const QIcon& Icon() {
+    if (!shared_->made) {
+      shared_->made = true;
+      if (shared_->style) shared_->icon = shared_->style->standardIcon(shared_->which);
+    }
+    return shared_->icon;
+  }
+
+  std::shared_ptr<TShared> shared_;
+};
+
 }  // namespace
+
+QIcon DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which) {
+  auto shared = std::make_shared<TDeferredIconEngine::TShared>();
+  shared->style = style;
+  shared->which = which;
+  return QIcon(new TDeferredIconEngine(std::move(shared)));
+}
 
 QIcon LazyIcon(const QList<QString>& files, const QList<QSize>& sizes, int offered) {
   auto entries = std::make_shared<std::vector<TLazyIconEngine::TEntry>>();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStyle>
 
 // An icon of the picture files `files`, whose sizes are `sizes` (the same order). No file is read
 // until a pixmap of the icon is asked for, and then only the one that fits. The window system is
@@ -21,3 +22,8 @@ QIcon OkIcon();
 
 // The journal's icon, a bound book with lines of writing, drawn at whatever size it is shown.
 QIcon JournalIcon();
+
+// The standard icon `which` of `style`, asked of the style only when the icon is first drawn or
+// measured; copies share what it made. For icons that a window is given but seldom shows, such
+// as the items of a sub-window's system menu.
+QIcon DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which);

@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <map>
+
+#include "platform/Icons.h"
 
 namespace {
 
@@ -59,6 +64,37 @@ public:
     if (hint == SH_UnderlineShortcut) return cuesShown ? 1 : 0;
     return QProxyStyle::styleHint(hint, option, widget, data);
   }
+
+  // Every spread window asks for the icons of its system menu's items and of its question
+  // line's clear button, which the base style makes afresh from pictures each time, though
+  // they are seldom shown. They are made once, when first drawn, and shared.
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+    // The clear button's icon comes with the line's frame option, of which only the direction
+    // matters; the right-to-left one goes to the base style as asked.
+    const bool plain = option == nullptr || (which == SP_LineEditClearButton && option->direction == Qt::LeftToRight);
+    if (!plain || !Deferred(which)) return QProxyStyle::standardIcon(which, option, widget);
+    auto found = deferred_.find(which);
+    if (found == deferred_.end()) found = deferred_.emplace(which, DeferredStandardIcon(baseStyle(), which)).first;
+    return found->second;
+  }
+
+ private:
+  static bool Deferred(StandardPixmap which) {
+    switch (which) {
+      case SP_TitleBarMenuButton:
+      case SP_TitleBarMinButton:
+      case SP_TitleBarMaxButton:
+      case SP_TitleBarCloseButton:
+      case SP_TitleBarNormalButton:
+      case SP_TitleBarShadeButton:
+      case SP_TitleBarUnshadeButton:
+      case SP_TitleBarContextHelpButton:
+      case SP_LineEditClearButton: return true;
+      default: return false;
+    }
+  }
+
+  mutable std::map<StandardPixmap, QIcon> deferred_;
 };
 
 }  // namespace

@@ -86,11 +86,17 @@ void Tile(QMdiArea& area, TileDirection direction) {
 }  // namespace
 
 void AddChild(QMdiArea& area, QMdiSubWindow* child) {
+  // While a window is added, placed and shown, QMdiSubWindow works out its title bar some ninety
+  // times, and each time shapes and elides the whole title anew; the title goes on once the
+  // window stands, and is laid out for the few times that count.
+  const QString title = child->windowTitle();
+  child->setWindowTitle(QString());
   const int before = static_cast<int>(area.subWindowList().size());
   area.addSubWindow(child);
   child->setGeometry(CascadePlace(area, *child, before));
   child->show();
   area.setActiveSubWindow(child);
+  child->setWindowTitle(title);
 }
 
 void CascadeChildren(QMdiArea& area) {

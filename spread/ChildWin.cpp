@@ -78,6 +78,9 @@ public:
   TRuneCell(QWidget* parent, int position, std::function<bool(int position, int key)> onKey)
       : QWidget(parent), position_(position), onKey_(std::move(onKey)) {
     setFocusPolicy(Qt::StrongFocus);
+    // A cell draws nothing but the focus frame, so without the focus it is left out of painting
+    // altogether: a spread window's first paint would otherwise visit every cell for nothing.
+    setUpdatesEnabled(false);
   }
   int Position() const { return position_; }
 
@@ -101,11 +104,11 @@ protected:
   void focusInEvent(QFocusEvent* event) override {
     QWidget::focusInEvent(event);
     onKey_(position_, Qt::Key_unknown);  // brought into view
-    update();
+    setUpdatesEnabled(true);  // and painted, with its frame
   }
   void focusOutEvent(QFocusEvent* event) override {
-    QWidget::focusOutEvent(event);
-    update();
+    QWidget::focusOutEvent(event);  // which asks for the rune beneath to be painted again
+    setUpdatesEnabled(false);
   }
 
 private:

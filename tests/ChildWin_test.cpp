@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QMdiArea>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -258,6 +259,15 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
   }
 }
 
+// Notes the regions of the paint events that a widget receives.
+struct TPaintRecorder : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  std::vector<QRegion> regions;
+};
+
 // A cross of four runes: three in a row, the fourth below the middle one.
 struct RuneKeysFixture : ChildFixture {
   RuneKeysFixture() {
@@ -339,6 +349,19 @@ TEST_F(RuneKeysFixture, TheFocusedRuneIsFramedAndTellsItsPlace) {
   }
   EXPECT_GE(yellow, 4) << "a frame on both sides of the cell";
   EXPECT_NE(plain, framed);
+
+  // When the focus moves on, the window paints the rune beneath again, and the frame is gone.
+  TPaintRecorder painted;
+  child->PaintBox->installEventFilter(&painted);
+  RunEventLoop(20);
+  painted.regions.clear();
+  child->RuneCell(2)->setFocus(Qt::TabFocusReason);
+  RunEventLoop(20);
+  QRegion repainted;
+  for (const QRegion& region : painted.regions) repainted += region;
+  EXPECT_TRUE(repainted.contains(cell->geometry())) << "the left cell drawn again";
+  EXPECT_EQ(child->PaintBox->grab(cell->geometry()).toImage(), plain);
+  cell->setFocus(Qt::TabFocusReason);
 
   QAccessibleInterface* told = QAccessible::queryAccessibleInterface(cell);
   ASSERT_NE(told, nullptr);

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,3 +76,31 @@ TEST_F(CuesFixture, AMenuOpenedWithTheMouseShowsNone) {
 }
 
 }  // namespace
+
+// The icons that every sub-window and question line ask for are the base style's own, made
+// when first drawn and then shared.
+TEST_F(CuesFixture, SubWindowAndClearButtonIconsAreTheBaseStylesPictures) {
+  QStyle* style = QApplication::style();
+  auto* proxy = dynamic_cast<QProxyStyle*>(style);
+  ASSERT_NE(proxy, nullptr);
+  QStyleOption leftToRight;
+  leftToRight.direction = Qt::LeftToRight;
+  const struct {
+    QStyle::StandardPixmap which;
+    const QStyleOption* option;
+  } cases[] = {{QStyle::SP_TitleBarCloseButton, nullptr}, {QStyle::SP_TitleBarMinButton, nullptr},
+               {QStyle::SP_TitleBarNormalButton, nullptr}, {QStyle::SP_TitleBarMenuButton, nullptr},
+               {QStyle::SP_LineEditClearButton, &leftToRight}, {QStyle::SP_DialogOkButton, nullptr}};
+  for (const auto& c : cases) {
+    const QIcon icon = style->standardIcon(c.which, c.option);
+    const QIcon base = proxy->baseStyle()->standardIcon(c.which, c.option);
+    ASSERT_FALSE(icon.isNull()) << c.which;
+    EXPECT_EQ(icon.availableSizes(), base.availableSizes()) << c.which;
+    for (const int side : {16, 32}) {
+      EXPECT_EQ(icon.pixmap(side).toImage(), base.pixmap(side).toImage()) << c.which << " at " << side;
+    }
+    if (c.which != QStyle::SP_DialogOkButton) {
+      EXPECT_EQ(style->standardIcon(c.which, c.option).cacheKey(), icon.cacheKey()) << "shared: " << c.which;
+    }
+  }
+}

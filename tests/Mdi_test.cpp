@@ -143,7 +143,9 @@ TEST_F(MdiFixture, AddChildGivesTheDefaultSizeAndMakesTheWindowActive) {
   AddChild(area, first);
   auto* second = new QMdiSubWindow;
   second->setWidget(new QWidget);
+  second->setWindowTitle(QStringLiteral("Руны судьбы"));
   AddChild(area, second);
+  EXPECT_EQ(second->windowTitle(), QStringLiteral("Руны судьбы"));
   const int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
   EXPECT_EQ(first->geometry(), QRect(0, 0, 450, 300));
   EXPECT_EQ(second->geometry(), QRect(step, step, 450, 300));
