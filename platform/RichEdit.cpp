@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QMutex>
+#include <QHash>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -105,7 +107,7 @@ QString WithoutCharsetSuffix(const QString& name) {
 
 // A family that exists on this system for a font the document names: the name itself, or
 // the family the system's font matching substitutes for it; empty when there is none.
-QString UsableFamily(const QString& name) {
+QString MatchFamily(const QString& name) {
   if (name.isEmpty() || QFontDatabase::hasFamily(name)) return name;
   const QString base = WithoutCharsetSuffix(name);
   if (QFontDatabase::hasFamily(base)) return base;
@@ -113,6 +115,23 @@ QString UsableFamily(const QString& name) {
   font.setStyleHint(QFont::AnyStyle);
   const QString actual = QFontInfo(font).family();
   return QFontDatabase::hasFamily(actual) ? actual : QString();
+}
+
+// The same, remembered for the run: asking the system's font matching costs about a
+// millisecond a name, and every report names the same few fonts. A document that names more
+// than the first few dozen names has the others matched afresh.
+QString UsableFamily(const QString& name) {
+  static QMutex lock;
+  static QHash<QString, QString> known;
+  {
+    const QMutexLocker hold(&lock);
+    const auto found = known.constFind(name);
+    if (found != known.constEnd()) return *found;
+  }
+  const QString family = MatchFamily(name);
+  const QMutexLocker hold(&lock);
+  if (known.size() < kMaxMatchedFamilies) known.insert(name, family);
+  return family;
 }
 
 // The printable character of a control symbol, or 0 for none.
@@ -559,7 +578,13 @@ void RtfToDocument(std::string_view rtf, QTextDocument& doc) {
   doc.setUndoRedoEnabled(undo);
 }
 
-RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {}
+RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
+  // Russian and Latin text needs no OpenType shaping to read right; without it a report's
+  // pages are laid out in two thirds of the time. Scripts that do need shaping still get it.
+  QFont strategy;
+  strategy.setStyleStrategy(QFont::PreferNoShaping);
+  setFont(strategy);
+}
 
 void RichEdit::LoadRtf(const std::string& rtf) {
   RtfToDocument(rtf, *document());

@@ -362,3 +362,13 @@ TEST(RichEdit, LoadRtfReplacesThePreviousContent) {
   EXPECT_TRUE(FormatOf(*edit.document(), "Общее").fontItalic());
   EXPECT_EQ(edit.textCursor().position(), 0);
 }
+
+// Russian and Latin text needs no OpenType shaping; the editor lays its documents out without
+// it, whatever fonts the document names.
+TEST(RichEdit, LaysOutWithoutShapingTheTextThatNeedsNone) {
+  RichEdit edit;
+  edit.LoadRtf("{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\b " + Escaped("Феху") + "\\b0  Fehu}");
+  const QFont font = FormatOf(*edit.document(), "Феху").font().resolve(edit.document()->defaultFont());
+  EXPECT_TRUE(font.styleStrategy() & QFont::PreferNoShaping);
+  EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
+}
