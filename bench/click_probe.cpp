@@ -98,7 +98,11 @@ int main(int argc, char* argv[]) {
   if (!form) return 1;
   form->showMaximized();
   WaitUntil(app, [&] { return form->isVisible(); });
-  app.processEvents();
+  // As a user would, let the window settle before the first click: under a window manager the
+  // maximised window is resized and painted anew a moment after it is shown.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 
   QAction* entry = form->New2->actions().value(0);
   if (entry == nullptr) return 1;
