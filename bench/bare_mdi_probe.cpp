@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ProbeEnd.h"
+
 namespace {
 
 QIcon PlainIcon(int shade) {
@@ -74,7 +76,6 @@ int main(int argc, char* argv[]) {
   for (QAction* action : {about, contents}) bar->addAction(action);
 
   window.showMaximized();
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app,
-                   [] { QCoreApplication::exit(0); });
+  EndAtFirstIdle();
   return QApplication::exec();
 }
