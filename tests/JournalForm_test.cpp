@@ -12,9 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -28,6 +26,7 @@
 #include "interpret/Engine.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
+#include "platform/Settings.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
 
@@ -38,8 +37,9 @@ namespace {
 // The program over the shipped knowledge files, with its journal in a temporary folder.
 struct JournalFixture : ::testing::Test {
   JournalFixture() {
-    QStandardPaths::setTestModeEnabled(true);  // the settings go to a test folder
-    QSettings().clear();
+    // Each test starts without settings. They are this test program's own (its main gives it
+    // folders of its own); Qt's test mode would share one folder with every other test program.
+    ProgramSettings().clear();
     static bool setUp = false;
     if (!setUp) SetUpApplication(*qApp);
     setUp = true;

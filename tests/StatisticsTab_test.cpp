@@ -6,9 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -21,6 +19,7 @@
 #include "helpers.h"
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
+#include "platform/Settings.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
 
@@ -58,8 +57,9 @@ std::vector<TJournalReading> Records(const std::vector<StatReading>& readings, s
 
 struct StatisticsTabTest : ::testing::Test {
   StatisticsTabTest() {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings().clear();
+    // Each test starts without settings. They are this test program's own (its main gives it
+    // folders of its own); Qt's test mode would share one folder with every other test program.
+    ProgramSettings().clear();
     static bool setUp = false;
     if (!setUp) SetUpApplication(*qApp);
     setUp = true;
