@@ -1,11 +1,11 @@
-// Benchmarks of the windows: painting a spread of 25 runes (every picture loaded afresh, as
+// Benchmarks of the windows: painting a spread of 25 runes (from the shared picture cache, as
 // the program does), loading the report of 25 runes into the rich text view, and the main
 // window over a very long list of templates.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchText.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -34,7 +34,6 @@ TRuneDeskTpl FullTemplate() {
   }
   return tpl;
 }
-
 
 void PaintSpreadOf25Runes(benchmark::State& state) {
   const TRuneDeskTpl tpl = FullTemplate();
@@ -99,12 +98,3 @@ void StartMainWindowWith300000Templates(benchmark::State& state) {
 BENCHMARK(StartMainWindowWith300000Templates)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,7 @@
 
 #include "bench/BenchText.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
@@ -64,12 +64,3 @@ void PreviewOf13RuneReadingOpened(benchmark::State& state) {
 BENCHMARK(PreviewOf13RuneReadingOpened)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

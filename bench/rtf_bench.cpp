@@ -2,7 +2,6 @@
 // hostile inputs it must read in linear time.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -90,15 +89,3 @@ void ReadLargeTables(benchmark::State& state) {
 BENCHMARK(ReadLargeTables)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The reader resolves font families, which needs a GUI application; the offscreen platform
-// needs no display.
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -7,35 +7,15 @@
 #include <random>
 
 #include "helpers.h"
+#include "sample_records.h"
 #include "statistics/SampleJournal.h"
 
 namespace {
 
-TRuneDeskTpl Template(int positions) {
-  TRuneDeskTpl tpl;
-  tpl.name = "spread";
-  tpl.cols = positions;
-  tpl.rows = 1;
-  for (int i = 0; i < positions; ++i) {
-    tpl.positions.push_back({i, 0, 0});
-    tpl.meanings.push_back("meaning");
-  }
-  return tpl;
-}
-
 // The made-up journal's readings as journal records, a day apart from 2026-01-01.
 std::vector<TJournalReading> Records(const std::vector<StatReading>& readings) {
-  std::vector<TJournalReading> out;
   const int64_t day = 24 * 3600 * 1000LL, start = 1767225600000;
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    TJournalReading r;
-    r.castUtcMs = start + static_cast<int64_t>(i) * day;
-    r.source = readings[i].castByProgram ? TReadingSource::Cast : TReadingSource::Entered;
-    r.tpl = Template(static_cast<int>(readings[i].runes.size()));
-    for (const StatRune& rune : readings[i].runes) r.runes.push_back({rune.rune, rune.upright});
-    out.push_back(std::move(r));
-  }
-  return out;
+  return SampleRecords(readings, [&](std::size_t i) { return start + static_cast<int64_t>(i) * day; });
 }
 
 TEST(FromJournal, StatisticsOfAJournalFileMatchThoseOfItsReadings) {

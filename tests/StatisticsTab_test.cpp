@@ -20,6 +20,7 @@
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
 #include "platform/Settings.h"
+#include "sample_records.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
 
@@ -27,32 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TRuneDeskTpl Template(int positions) {
-  TRuneDeskTpl tpl;
-  tpl.name = "spread";
-  tpl.cols = positions;
-  tpl.rows = 1;
-  for (int i = 0; i < positions; ++i) {
-    tpl.positions.push_back({i, 0, 0});
-    tpl.meanings.push_back("meaning");
-  }
-  return tpl;
-}
-
 // `readings` as journal records: the first `old` of them a year ago, the rest within the last
 // week.
 std::vector<TJournalReading> Records(const std::vector<StatReading>& readings, std::size_t old) {
   const int64_t now = NowUtcMs(), day = 24 * 3600 * 1000LL;
-  std::vector<TJournalReading> out;
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    TJournalReading r;
-    r.castUtcMs = i < old ? now - 365 * day : now - static_cast<int64_t>(i % 5) * day - 3600 * 1000;
-    r.source = readings[i].castByProgram ? TReadingSource::Cast : TReadingSource::Entered;
-    r.tpl = Template(static_cast<int>(readings[i].runes.size()));
-    for (const StatRune& rune : readings[i].runes) r.runes.push_back({rune.rune, rune.upright});
-    out.push_back(std::move(r));
-  }
-  return out;
+  return SampleRecords(readings, [&](std::size_t i) {
+    return i < old ? now - 365 * day : now - static_cast<int64_t>(i % 5) * day - 3600 * 1000;
+  });
 }
 
 struct StatisticsTabTest : ::testing::Test {
