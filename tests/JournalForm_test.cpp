@@ -22,11 +22,11 @@
 #include "app/Main.h"
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "program_fixture.h"
 #include "pdf_helpers.h"
 #include "interpret/Engine.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
-#include "platform/Settings.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
 
@@ -36,16 +36,6 @@ namespace {
 
 // The program over the shipped knowledge files, with its journal in a temporary folder.
 struct JournalFixture : ::testing::Test {
-  JournalFixture() {
-    // Each test starts without settings. They are this test program's own (its main gives it
-    // folders of its own); Qt's test mode would share one folder with every other test program.
-    ProgramSettings().clear();
-    static bool setUp = false;
-    if (!setUp) SetUpApplication(*qApp);
-    setUp = true;
-    files.templates = std::string(VELANTA_RUN_DIR) + "/templates.dat";
-    files.values = std::string(VELANTA_RUN_DIR) + "/values.dat";
-  }
 
   std::unique_ptr<TMainForm> Start(const fs::path& journal) {
     auto form = std::make_unique<TMainForm>(files);
@@ -73,7 +63,7 @@ struct JournalFixture : ::testing::Test {
 
   TempDir dir;
   fs::path path = dir.Path() / "data" / "journal.sqlite";
-  TKnowledgeFiles files;
+  TKnowledgeFiles files = FreshProgram();
   QStringList messages, damaged;
   TJournalKeeper::TDamagedChoice choice = TJournalKeeper::TDamagedChoice::GoOnWithout;
 };

@@ -17,9 +17,9 @@
 #include "app/Main.h"
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "program_fixture.h"
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
-#include "platform/Settings.h"
 #include "sample_records.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
@@ -38,16 +38,6 @@ std::vector<TJournalReading> Records(const std::vector<StatReading>& readings, s
 }
 
 struct StatisticsTabTest : ::testing::Test {
-  StatisticsTabTest() {
-    // Each test starts without settings. They are this test program's own (its main gives it
-    // folders of its own); Qt's test mode would share one folder with every other test program.
-    ProgramSettings().clear();
-    static bool setUp = false;
-    if (!setUp) SetUpApplication(*qApp);
-    setUp = true;
-    files.templates = std::string(VELANTA_RUN_DIR) + "/templates.dat";
-    files.values = std::string(VELANTA_RUN_DIR) + "/values.dat";
-  }
 
   // The program with a journal of 60 readings (40 of them a year old), its journal window open.
   TJournalForm* Open() {
@@ -82,7 +72,7 @@ struct StatisticsTabTest : ::testing::Test {
 
   TempDir dir;
   fs::path path = dir.Path() / "journal.sqlite";
-  TKnowledgeFiles files;
+  TKnowledgeFiles files = FreshProgram();
   std::unique_ptr<TMainForm> main;
 };
 
