@@ -18,10 +18,48 @@ add_library(velanta_platform STATIC
   platform/RecentFiles.cpp
   platform/RichEdit.cpp
   platform/ScreenFit.cpp
+  platform/BuiltInImages.cpp
+  platform/Masking.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velanta_platform PUBLIC velanta_core Qt6::Widgets)
+
+# Pictures decoded at build time (platform/BuiltInImages.h), laid out in the order they are first
+# shown: the tool bar's images at 16 pixels and the icon's sizes offered to the window system
+# (drawn at start), the larger tool-bar images, then the rune pictures masked.
+add_executable(velanta-pixels tools/pixels.cpp platform/Masking.cpp)
+target_include_directories(velanta-pixels PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(velanta-pixels PRIVATE Qt6::Gui velanta_options)
+set(velanta_pixel_files)
+set(velanta_pixel_arguments)
+function(velanta_pixels name file)
+  set(velanta_pixel_files ${velanta_pixel_files} ${PROJECT_SOURCE_DIR}/resources/${file} PARENT_SCOPE)
+  set(velanta_pixel_arguments ${velanta_pixel_arguments} ${name}=${PROJECT_SOURCE_DIR}/resources/${file} PARENT_SCOPE)
+endfunction()
+foreach(scale "" "@2x" "@3x")
+  foreach(i RANGE 0 20)
+    string(REGEX REPLACE "^(.)$" "0\\1" number ${i})
+    velanta_pixels(buttons/${number}${scale}.png buttons/${number}${scale}.png)
+  endforeach()
+  if(scale STREQUAL "")
+    foreach(size 16 22 24 32 48 64)
+      velanta_pixels(icons/${size}x${size}/velanta.png icons/${size}x${size}/velanta.png)
+    endforeach()
+  endif()
+endforeach()
+foreach(i RANGE 1 50)
+  string(REGEX REPLACE "^(.)$" "0\\1" number ${i})
+  velanta_pixels(masked:masked/runes/${number}.bmp runes/${number}.bmp)
+endforeach()
+set(velanta_pixels_source ${CMAKE_CURRENT_BINARY_DIR}/BuiltInPixels.cpp)
+add_custom_command(OUTPUT ${velanta_pixels_source}
+  # A sanitized build's tool must not fail the build over what Qt keeps to the end of the run.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:velanta-pixels>
+          ${velanta_pixels_source} ${velanta_pixel_arguments}
+  DEPENDS velanta-pixels ${velanta_pixel_files}
+  COMMENT "Decoding the tool-bar images, the icon and the rune pictures" VERBATIM)
+target_sources(velanta_platform PRIVATE ${velanta_pixels_source})
 
 # The rune art: draws the pictures, tool-bar images and icon committed under resources/.
 # Run by hand to regenerate them (QT_QPA_PLATFORM=offscreen velanta-runeart resources); not

@@ -1,5 +1,7 @@
 #include "platform/Bitmaps.h"
 
+#include "platform/BuiltInImages.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -34,62 +36,49 @@ std::uint32_t Le32(const uchar* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-// One row of stored pixels (blue, green, red) into opaque image pixels; with `masked`, a
-// pixel of the colour `key` is all zero instead. A stored pixel read as four bytes in
+// One row of stored pixels (blue, green, red) into opaque image pixels. A stored pixel read as four bytes in
 // little-endian order has the image's 0xRRGGBB in its low three bytes; the fourth belongs to the
 // next pixel or to the row's padding, except after the row's last pixel, read byte by byte.
-void CopyRowPlain(const uchar* from, QRgb* to, int width, bool masked, QRgb key, int x = 0) {
+void CopyRowPlain(const uchar* from, QRgb* to, int width, int x = 0) {
   from += 3 * x;
   for (; x < width - 1; ++x, from += 3) {
     std::uint32_t v;
     std::memcpy(&v, from, sizeof v);
-    const QRgb pixel = (qFromLittleEndian(v) & 0x00FFFFFFu) | 0xFF000000u;
-    to[x] = masked && pixel == key ? 0 : pixel;
+    to[x] = (qFromLittleEndian(v) & 0x00FFFFFFu) | 0xFF000000u;
   }
-  if (x < width) {
-    const QRgb pixel = qRgb(from[2], from[1], from[0]);
-    to[x] = masked && pixel == key ? 0 : pixel;
-  }
+  if (x < width) to[x] = qRgb(from[2], from[1], from[0]);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, four pixels at a time with one byte shuffle: the row's first pixels while sixteen
 // bytes can be read within it, the rest as above.
-__attribute__((target("ssse3"))) void CopyRowShuffled(const uchar* from, QRgb* to, int width, bool masked,
-                                                      QRgb key) {
+__attribute__((target("ssse3"))) void CopyRowShuffled(const uchar* from, QRgb* to, int width) {
   const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
   int x = 0;
   for (; (x + 4) * 3 + 4 <= width * 3; x += 4) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * x));
-    __m128i pixels = _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha);
-    if (masked) pixels = _mm_andnot_si128(_mm_cmpeq_epi32(pixels, keys), pixels);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), pixels);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), alpha));
   }
-  CopyRowPlain(from, to, width, masked, key, x);
+  CopyRowPlain(from, to, width, x);
 }
 
-void CopyRow(const uchar* from, QRgb* to, int width, bool masked, QRgb key) {
+void CopyRow(const uchar* from, QRgb* to, int width) {
   static const bool shuffles = __builtin_cpu_supports("ssse3");
   if (shuffles) {
-    CopyRowShuffled(from, to, width, masked, key);
+    CopyRowShuffled(from, to, width);
   } else {
-    CopyRowPlain(from, to, width, masked, key);
+    CopyRowPlain(from, to, width);
   }
 }
 #else
-void CopyRow(const uchar* from, QRgb* to, int width, bool masked, QRgb key) {
-  CopyRowPlain(from, to, width, masked, key);
-}
+void CopyRow(const uchar* from, QRgb* to, int width) { CopyRowPlain(from, to, width); }
 #endif
 
 // The rune pictures are uncompressed 24-bit bitmaps stored bottom row first. Such a bitmap is
 // copied into an image row by row here, several times faster than the general reader; any
-// other kind of bitmap gives a null image, and the general reader takes it. With `masked`, the
-// image is what MaskedByBottomLeft and a conversion to premultiplied pixels would make of it,
-// in the same pass: the bottom-left pixel's colour all zero, every other pixel as it is.
-QImage PlainBitmap(const uchar* data, qint64 size, bool masked = false) {
+// other kind of bitmap gives a null image, and the general reader takes it.
+QImage PlainBitmap(const uchar* data, qint64 size) {
   if (size < 54 || data[0] != 'B' || data[1] != 'M') return {};
   const std::uint32_t offset = Le32(data + 10);
   const auto width = static_cast<std::int32_t>(Le32(data + 18));
@@ -99,14 +88,13 @@ QImage PlainBitmap(const uchar* data, qint64 size, bool masked = false) {
   if (!plain || width <= 0 || width > 4096 || height <= 0 || height > 4096) return {};
   const qint64 stride = (qint64{width} * 3 + 3) / 4 * 4;
   if (qint64{offset} + stride * height > size) return {};
-  QImage image(width, height, masked ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;
-  const uchar* pixels = data + offset;
-  const QRgb key = qRgb(pixels[2], pixels[1], pixels[0]);  // the first stored row is the bottom one
+  const uchar* pixels = data + offset;  // the first stored row is the bottom one
   uchar* bits = image.bits();
   const qsizetype line = image.bytesPerLine();
   for (int y = 0; y < height; ++y) {
-    CopyRow(pixels + stride * (height - 1 - y), reinterpret_cast<QRgb*>(bits + line * y), width, masked, key);
+    CopyRow(pixels + stride * (height - 1 - y), reinterpret_cast<QRgb*>(bits + line * y), width);
   }
   return image;
 }
@@ -124,14 +112,6 @@ QImage OpaqueMasked(const QImage& opaque) {
     for (int x = 0; x < opaque.width(); ++x) to[x] = from[x] == key ? 0 : from[x];
   }
   return out;
-}
-
-// Rune picture `number` at 1x masked and premultiplied straight from its resource, or a null
-// image when the resource is not a plain bitmap stored uncompressed.
-QImage MaskedPlainPicture(int number) {
-  const QResource resource(ResourcePath(number, 1));
-  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) return {};
-  return PlainBitmap(resource.data(), resource.size(), true);
 }
 
 // Rune picture `number` at `scale` as stored, or a null image.
@@ -171,7 +151,10 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
   if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
   const int scale = PictureScale(devicePixelRatio);
   QImage& picture = cache[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(scale - 1)];
-  if (picture.isNull() && scale == 1) picture = MaskedPlainPicture(number);
+  if (picture.isNull() && scale == 1) {
+    // Masked by the build (platform/BuiltInImages.h); a picture it did not decode is made below.
+    picture = BuiltInImage(QStringLiteral("masked/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0')));
+  }
   if (picture.isNull()) {
     const QImage stored = LoadRunePicture(number, scale);
     picture = stored.format() == QImage::Format_RGB32
@@ -183,19 +166,6 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
 }
 
 const QImage& LargestRunePicture(int number) { return RunePicture(number, MaxPictureScale); }
-
-QImage MaskedByBottomLeft(const QImage& image) {
-  QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-  if (masked.isNull()) return masked;
-  const QRgb key = masked.pixel(0, masked.height() - 1);
-  for (int y = 0; y < masked.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-    for (int x = 0; x < masked.width(); ++x) {
-      if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
-    }
-  }
-  return masked;
-}
 
 void DrawTransparent(QPainter& painter, const QPoint& topLeft, const QImage& image) {
   painter.drawImage(topLeft, MaskedByBottomLeft(image));

@@ -28,8 +28,9 @@ int PictureScale(double devicePixelRatio);
 QImage LoadRunePicture(int number, int scale);
 
 // Rune picture `number` (1..50) ready to draw on a device of `devicePixelRatio`: at the scale
-// PictureScale gives, masked by its bottom-left pixel's colour and premultiplied, decoded once
-// on first use and then shared by every window and document that shows it. Throws as
+// PictureScale gives, masked by its bottom-left pixel's colour and premultiplied, and shared by
+// every window and document that shows it: at 1x the pixels the build decoded
+// (platform/BuiltInImages.h), at 2x and 3x decoded once on first use. Throws as
 // LoadBitmapResource does. For the GUI thread only.
 const QImage& RunePicture(int number, double devicePixelRatio);
 
