@@ -70,6 +70,27 @@ target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_core)
 # The help engine and the help file.
 include(help/help.cmake)
 
+# Printing. The pages of a document (velanta_paged) serve the PDF export and the printer alike;
+# putting them on a printer (velanta_printer, on Qt Print Support) is the module velanta-print,
+# which the program loads when the user first prints or previews, so that it starts without
+# Qt's printing library. Tests and benchmarks link velanta_printer directly. Whatever the
+# module takes in from the static libraries stays its own (--exclude-libs), so it needs their
+# code position-independent.
+set_target_properties(velanta_core velanta_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(velanta_paged STATIC print/PagedDocument.cpp print/PrintFonts.cpp)
+set_target_properties(velanta_paged PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(velanta_paged PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(velanta_paged PUBLIC Qt6::Gui velanta_options)
+add_library(velanta_printer STATIC print/Printer.cpp)
+set_target_properties(velanta_printer PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(velanta_printer PUBLIC velanta_paged velanta_platform Qt6::PrintSupport velanta_options)
+add_library(velanta-print MODULE print/PrinterModule.cpp)
+set_target_properties(velanta-print PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+target_link_libraries(velanta-print PRIVATE velanta_printer)
+if(UNIX AND NOT APPLE)
+  target_link_options(velanta-print PRIVATE LINKER:--exclude-libs,ALL)
+endif()
+
 # The forms, as a library that the program and the tests link; the program adds its entry.
 # The application's id: the desktop entry and the metainfo are named after it, and the program
 # tells the desktop which entry is its own.
@@ -84,8 +105,6 @@ add_library(velanta_forms STATIC
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
   print/JournalPrint.cpp
-  print/PagedDocument.cpp
-  print/PrintFonts.cpp
   print/PrintJob.cpp
   print/ReadingDocument.cpp
   journal/JournalForm.cpp
@@ -105,7 +124,10 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics Qt6::PrintSupport velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics velanta_paged velanta_options)
+# The printing module, loaded by print/PrintJob.cpp from beside the program.
+target_compile_definitions(velanta_forms PRIVATE VELANTA_PRINT_MODULE="$<TARGET_FILE_NAME:velanta-print>")
+add_dependencies(velanta_forms velanta-print)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]

@@ -14,6 +14,7 @@
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "print/PrintJob.h"
+#include "print/Printer.h"
 #include "spread/RuneDesk.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <stdexcept>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -140,4 +142,24 @@ void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& p
 
 void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& painter) {
   PaintPages(doc, device, painter, 1, doc.pageCount());
+}
+
+void PaintOn(QPagedPaintDevice& device, const QTextDocument& doc, int first, int last) {
+  QPainter painter;
+  if (!painter.begin(&device)) {
+    throw std::runtime_error("Не удалось начать печать: принтер не готов");
+  }
+  PaintPages(doc, device, painter, first, last);
+  painter.end();
+}
+
+QPageSize DefaultPageSize(const QLocale& locale) {
+  using T = QLocale::Territory;
+  static constexpr T LetterTerritories[] = {
+      T::UnitedStates, T::Canada,     T::Mexico,    T::Belize, T::Chile,
+      T::Colombia,     T::CostaRica,  T::ElSalvador, T::Guatemala, T::Nicaragua,
+      T::Panama,       T::Philippines, T::PuertoRico, T::Venezuela};
+  const bool letter = std::find(std::begin(LetterTerritories), std::end(LetterTerritories),
+                                locale.territory()) != std::end(LetterTerritories);
+  return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
 }

@@ -3,6 +3,9 @@
 // footer with the program's name and "стр. N из M".
 #pragma once
 
+#include <QLocale>
+#include <QPageSize>
+
 class QPagedPaintDevice;
 class QPainter;
 class QPaintDevice;
@@ -42,3 +45,13 @@ void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& p
                 int first, int last);
 // Every page.
 void PaintPages(const QTextDocument& doc, QPagedPaintDevice& device, QPainter& painter);
+
+// Pages `first` to `last` of `doc` on `device` with a painter of their own. Throws
+// std::runtime_error when the device cannot be painted on (a printer that is not ready).
+void PaintOn(QPagedPaintDevice& device, const QTextDocument& doc, int first, int last);
+
+// A4, or Letter where `locale`'s country uses it.
+QPageSize DefaultPageSize(const QLocale& locale = QLocale::system());
+
+// The program's name, as the creator of its printed and PDF documents.
+inline constexpr const char* DocumentCreator = "Веланта";

@@ -8,15 +8,14 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPageSize>
-#include <QPrintPreviewDialog>
 #include <QString>
 
+#include "print/PagedDocument.h"
 #include "print/ReadingDocument.h"
 
 class QByteArray;
 class QPagedPaintDevice;
 class QPaintDevice;
-class QPrinter;
 class QTextDocument;
 class QWidget;
 
@@ -35,17 +34,6 @@ TPrintJob ReadingJob(const TPrintedReading& reading, const QDateTime& now = QDat
 // The job of a document shown elsewhere (a saved report), copied as it is now.
 TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QString& pdfName);
 
-// A4, or Letter where `locale`'s country uses it.
-QPageSize DefaultPageSize(const QLocale& locale = QLocale::system());
-
-// Sets `printer` up for the job: the paper of the locale, coordinates over the whole paper,
-// the title as the document's name.
-void SetUpPrinter(QPrinter& printer, const TPrintJob& job);
-
-// Builds the job's document for `printer` and prints the pages its dialog chose. Throws
-// std::runtime_error when the document cannot be built or printing cannot start.
-void PrintOn(QPrinter& printer, const TPrintJob& job, const TDocumentStyle& style);
-
 // The job as a PDF document. Throws std::runtime_error when the document cannot be built.
 QByteArray RenderPdf(const TPrintJob& job, const TDocumentStyle& style = {});
 // Saves `pdf` as `fileName`, through a temporary file beside it that replaces the old file only
@@ -55,27 +43,10 @@ QString SavePdf(const QByteArray& pdf, const QString& fileName);
 // Both: the job's PDF saved as `fileName`.
 QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style = {});
 
-// The system's print dialog, then printing.
+// The system's print dialog, then printing; and the preview window of a job, run modally. Both
+// are the printing module's (print/Printer.h), loaded on first use; throws std::runtime_error
+// when it cannot be loaded.
 void PrintWithDialog(QWidget* parent, const TPrintJob& job);
-// The preview window of a job, with zoom, page navigation, printing and, for a reading, the
-// green ground's switch (the tool bar's action "GreenGround").
-class TPreviewDialog : public QPrintPreviewDialog {
-  Q_OBJECT
-
-public:
-  TPreviewDialog(const TPrintJob& job, QWidget* parent = nullptr);
-  ~TPreviewDialog() override;
-
-private:
-  TPreviewDialog(std::unique_ptr<QPrinter> printer, const TPrintJob& job, QWidget* parent);
-  void AddGroundSwitch();
-
-  std::unique_ptr<QPrinter> printer_;
-  TPrintJob job_;
-  TDocumentStyle style_;
-};
-
-// The preview window, run modally.
 void PreviewWithDialog(QWidget* parent, const TPrintJob& job);
 // A save dialog in the user's documents folder with the job's proposed name, then the PDF; a
 // failure is told in a message box.

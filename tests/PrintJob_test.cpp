@@ -1,4 +1,5 @@
 #include "print/PrintJob.h"
+#include "print/Printer.h"
 
 #include <filesystem>
 #include <string>

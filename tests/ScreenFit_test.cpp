@@ -16,6 +16,7 @@
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
 #include "print/PrintJob.h"
+#include "print/Printer.h"
 #include "spread/RuneDesk.h"
 #include "spread/RuneEntry.h"
 #ifdef VELANTA_TEST_HELP_VIEWER
