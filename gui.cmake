@@ -20,6 +20,7 @@ add_library(velanta_platform STATIC
   platform/ScreenFit.cpp
   platform/BuiltInImages.cpp
   platform/Masking.cpp
+  platform/Modules.cpp
 )
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})

@@ -22,8 +22,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The program itself lives in libexec/velanta; the launcher bin/velanta starts it in a folder
 # that holds the knowledge files (resources/install/velanta says which).
 install(TARGETS velanta RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
-# The printing module, which the program loads from beside itself.
+# The printing and help modules, which the program loads from beside itself.
 install(TARGETS velanta-print LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
+if(TARGET velanta-help)
+  install(TARGETS velanta-help LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
+endif()
 install(PROGRAMS resources/install/velanta DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS velanta-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -1,48 +1,35 @@
 #include "help/Htmlhelp.h"
 
-#include "files/SystemErrorText.h"
-#include "help/ChmFile.h"
-#include "help/HelpViewer.h"
+#include "help/HelpModule.h"
+#include "platform/Modules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPointer>
 
-#include <map>
 #include <string>
 
-// The engine is the program's own help viewer. One window per help file: a second request
-// for the same file raises the window that is open.
+// The engine is the program's own help viewer, in the module velanta-help: loaded on the first
+// request, so that the program starts without it and without the help file's reader.
 
 namespace {
 
 bool engineReady = false;
 
-std::map<QString, QPointer<HelpViewer>>& OpenViewers() {
-  static std::map<QString, QPointer<HelpViewer>> viewers;
-  return viewers;
-}
-
-// The viewer, or nullptr with `problem` saying why for the user.
-HelpViewer* OpenViewer(const QString& path, QWidget* window, std::string& problem) {
-  const std::string fileName = QFile::encodeName(path).toStdString();
-  std::unique_ptr<ChmFile> chm = ChmFile::Open(fileName, &problem);
-  if (!chm) return nullptr;
-  HelpViewer* viewer = HelpViewer::Create(std::move(chm), QFileInfo(path).fileName().toStdString(), window);
-  if (!viewer) problem = "Справка не открывается: в файле " + QuotedPath(fileName) + " нет страницы, которую можно показать";
-  return viewer;
-}
+const QString Module = QStringLiteral(VELANTA_HELP_MODULE);
 
 }  // namespace
 
-void HtmlHelpInit() { engineReady = true; }
+// The engine is there when its module is: a module that is there but cannot be loaded is told
+// on the first request.
+void HtmlHelpInit() { engineReady = ModuleFound(Module); }
 
 void HtmlHelpDone() {
-  for (auto& [path, viewer] : OpenViewers()) delete viewer.data();
-  OpenViewers().clear();
+  if (ModuleLoaded(Module)) {
+    QString problem;
+    if (auto close = reinterpret_cast<THelpClose>(ModuleFunction(Module, HelpCloseEntry, problem))) close();
+  }
   engineReady = false;
 }
 
@@ -71,21 +58,13 @@ QWidget* HH(QWidget* window, const char* file, uint32_t command) {
     name.erase(at);
   }
   if (name.empty()) return nullptr;
-  const QString path = FindHelpFile(name.c_str(), QGuiApplication::applicationDirPath());
-  QPointer<HelpViewer>& viewer = OpenViewers()[path];
-  if (!viewer) {
-    std::string problem;
-    viewer = OpenViewer(path, window, problem);
-    if (!viewer) {
-      OpenViewers().erase(path);
-      QMessageBox::warning(window, QGuiApplication::applicationDisplayName(),
-                           QString::fromStdString(problem) + QStringLiteral("."));
-      return nullptr;
-    }
-  } else if (viewer->parentWidget() != window) {
-    viewer->SetOwner(window);
+  QString problem;
+  const auto show = reinterpret_cast<THelpShow>(ModuleFunction(Module, HelpShowEntry, problem));
+  if (show == nullptr) {
+    QMessageBox::warning(window, QGuiApplication::applicationDisplayName(),
+                         QStringLiteral("Справка недоступна: не удалось загрузить модуль справки программы (") +
+                             problem + QStringLiteral(")."));
+    return nullptr;
   }
-  viewer->ShowContents();
-  if (!page.empty()) viewer->OpenPage(page);
-  return viewer;
+  return show(window, FindHelpFile(name.c_str(), QGuiApplication::applicationDirPath()), page);
 }

@@ -1,6 +1,6 @@
 # The help engine (the program's own viewer of compiled help files, read with chmlib) and the
-# help file. Included from gui.cmake; the program links velanta_help, the reader's tests
-# velanta_help_reader alone.
+# help file. Included from gui.cmake; the program links velanta_help (and loads the module
+# velanta-help), the viewer's tests velanta_help_engine, the reader's tests velanta_help_reader.
 
 option(VELANTA_HELP_ENGINE "Build the help viewer (needs chmlib)" ON)
 if(VELANTA_HELP_ENGINE)
@@ -18,19 +18,31 @@ if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
   target_sources(velanta_help_reader PRIVATE help/ChmFile.cpp)
   target_include_directories(velanta_help_reader PRIVATE ${CHMLIB_INCLUDE_DIR})
   target_link_libraries(velanta_help_reader PRIVATE ${CHMLIB_LIBRARY})
-  add_library(velanta_help STATIC
-    help/Htmlhelp.cpp
-    help/HelpViewer.cpp
-  )
+  # The viewer (velanta_help_engine) is the module velanta-help, which help/Htmlhelp loads on the
+  # first help request, so that the program starts without chmlib. Tests link the engine
+  # directly. Whatever the module takes in from the static libraries stays its own.
+  set_target_properties(velanta_help_reader PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(velanta_help_engine STATIC help/HelpEngine.cpp help/HelpViewer.cpp)
+  set_target_properties(velanta_help_engine PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(velanta_help_engine PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velanta_help_engine PUBLIC velanta_help_reader velanta_platform Qt6::Widgets)
+  add_library(velanta-help MODULE help/HelpModule.cpp)
+  set_target_properties(velanta-help PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  target_link_libraries(velanta-help PRIVATE velanta_help_engine)
+  if(UNIX AND NOT APPLE)
+    target_link_options(velanta-help PRIVATE LINKER:--exclude-libs,ALL)
+  endif()
+  add_library(velanta_help STATIC help/Htmlhelp.cpp)
+  target_compile_definitions(velanta_help PRIVATE VELANTA_HELP_MODULE="$<TARGET_FILE_NAME:velanta-help>")
+  add_dependencies(velanta_help velanta-help)
 else()
   # Without chmlib the program has no help engine: every help request does nothing.
   set(VELANTA_HAVE_HELP_ENGINE OFF)
   message(STATUS "Building without the help viewer (VELANTA_HELP_ENGINE is off or chmlib is missing)")
   add_library(velanta_help STATIC help/HtmlhelpNone.cpp)
 endif()
-set_target_properties(velanta_help PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_help PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(velanta_help PUBLIC velanta_help_reader velanta_platform Qt6::Widgets)
+target_link_libraries(velanta_help PUBLIC velanta_platform Qt6::Widgets)
 
 # The compiled help file is committed (tools/build_help.sh makes it from resources/help/);
 # the build only copies it into the run directory.

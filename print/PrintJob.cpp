@@ -7,12 +7,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QStandardPaths>
@@ -21,6 +19,7 @@
 #include "files/SafeSave.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
+#include "platform/Modules.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"
 #include "print/PrinterModule.h"
@@ -28,31 +27,16 @@
 namespace {
 
 // The printing module (print/PrinterModule.cpp), loaded when the user first prints or previews:
-// the program starts without Qt's printing library. It lies beside the program; a test or
-// benchmark program, one folder below the build's top, finds it in the folder above.
+// the program starts without Qt's printing library.
 TPrinterDialog PrinterEntry(const char* name) {
-  static QLibrary* module = nullptr;
-  static QString failure;
-  if (module == nullptr && failure.isEmpty()) {
-    const QDir here(QCoreApplication::applicationDirPath());
-    for (const QString& path : {here.filePath(QStringLiteral(VELANTA_PRINT_MODULE)),
-                                here.filePath(QStringLiteral("../" VELANTA_PRINT_MODULE))}) {
-      auto* candidate = new QLibrary(path);
-      if (candidate->load()) {
-        module = candidate;  // kept to the end of the run
-        break;
-      }
-      if (failure.isEmpty()) failure = candidate->errorString();
-      delete candidate;
-    }
-  }
-  const auto entry = module != nullptr ? reinterpret_cast<TPrinterDialog>(module->resolve(name)) : nullptr;
+  QString problem;
+  void* entry = ModuleFunction(QStringLiteral(VELANTA_PRINT_MODULE), name, problem);
   if (entry == nullptr) {
-    throw std::runtime_error((QStringLiteral("Печать недоступна: не удалось загрузить модуль печати программы (") +
-                              (module != nullptr ? module->errorString() : failure) + u')')
-                                 .toStdString());
+    throw std::runtime_error(
+        (QStringLiteral("Печать недоступна: не удалось загрузить модуль печати программы (") + problem + u')')
+            .toStdString());
   }
-  return entry;
+  return reinterpret_cast<TPrinterDialog>(entry);
 }
 
 }  // namespace

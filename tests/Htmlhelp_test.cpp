@@ -18,6 +18,12 @@
 
 namespace {
 
+// The viewer that HH showed: made by the help module, whose copy of the class is its own, so
+// it is told by its class name rather than by qobject_cast.
+HelpViewer* ModuleViewer(QWidget* help) {
+  return help != nullptr && help->inherits("HelpViewer") ? static_cast<HelpViewer*>(help) : nullptr;
+}
+
 const QString kShipped = QStringLiteral(VELANTA_SOURCE_DIR "/resources/Velanta.chm");
 
 int VisibleWindows() {
@@ -62,7 +68,7 @@ TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
   EXPECT_TRUE(help->isVisible());
   EXPECT_TRUE(help->isWindow());
   EXPECT_EQ(help->parentWidget(), &owner_);
-  auto* viewer = qobject_cast<HelpViewer*>(help.data());
+  auto* viewer = ModuleViewer(help.data());
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
 
@@ -91,7 +97,7 @@ TEST_F(HtmlhelpTest, OpensThePageNamedAfterTheFile) {
   QPointer<QWidget> help = HH(&owner_, "Velanta.chm::/statistics.html", HH_DISPLAY_TOPIC);
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->isVisible());
-  auto* viewer = qobject_cast<HelpViewer*>(help.data());
+  auto* viewer = ModuleViewer(help.data());
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->CurrentPage(), "/statistics.html");
   // The same window, another page.
