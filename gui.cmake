@@ -68,16 +68,26 @@ target_sources(velanta_platform PRIVATE ${velanta_pixels_source})
 add_executable(velanta-runeart tools/runeart.cpp)
 target_link_libraries(velanta-runeart PRIVATE Qt6::Gui velanta_core)
 
+# A module of the program (platform/Modules.h): `library` behind the entry points in `source`,
+# built beside the program and loaded when first used. Whatever the module takes in from the
+# static libraries stays its own (--exclude-libs); those libraries are position-independent.
+set_target_properties(velanta_core velanta_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+function(velanta_module target source library)
+  add_library(${target} MODULE ${source})
+  set_target_properties(${target} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  target_link_libraries(${target} PRIVATE ${library})
+  if(UNIX AND NOT APPLE)
+    target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+  endif()
+endfunction()
+
 # The help engine and the help file.
 include(help/help.cmake)
 
 # Printing. The pages of a document (velanta_paged) serve the PDF export and the printer alike;
 # putting them on a printer (velanta_printer, on Qt Print Support) is the module velanta-print,
 # which the program loads when the user first prints or previews, so that it starts without
-# Qt's printing library. Tests and benchmarks link velanta_printer directly. Whatever the
-# module takes in from the static libraries stays its own (--exclude-libs), so it needs their
-# code position-independent.
-set_target_properties(velanta_core velanta_platform PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Qt's printing library. Tests and benchmarks link velanta_printer directly.
 add_library(velanta_paged STATIC print/PagedDocument.cpp print/PrintFonts.cpp)
 set_target_properties(velanta_paged PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_include_directories(velanta_paged PUBLIC ${PROJECT_SOURCE_DIR})
@@ -85,12 +95,7 @@ target_link_libraries(velanta_paged PUBLIC Qt6::Gui velanta_options)
 add_library(velanta_printer STATIC print/Printer.cpp)
 set_target_properties(velanta_printer PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(velanta_printer PUBLIC velanta_paged velanta_platform Qt6::PrintSupport velanta_options)
-add_library(velanta-print MODULE print/PrinterModule.cpp)
-set_target_properties(velanta-print PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-target_link_libraries(velanta-print PRIVATE velanta_printer)
-if(UNIX AND NOT APPLE)
-  target_link_options(velanta-print PRIVATE LINKER:--exclude-libs,ALL)
-endif()
+velanta_module(velanta-print print/PrinterModule.cpp velanta_printer)
 
 # The forms, as a library that the program and the tests link; the program adds its entry.
 # The application's id: the desktop entry and the metainfo are named after it, and the program

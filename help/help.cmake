@@ -20,18 +20,13 @@ if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
   target_link_libraries(velanta_help_reader PRIVATE ${CHMLIB_LIBRARY})
   # The viewer (velanta_help_engine) is the module velanta-help, which help/Htmlhelp loads on the
   # first help request, so that the program starts without chmlib. Tests link the engine
-  # directly. Whatever the module takes in from the static libraries stays its own.
+  # directly.
   set_target_properties(velanta_help_reader PROPERTIES POSITION_INDEPENDENT_CODE ON)
   add_library(velanta_help_engine STATIC help/HelpEngine.cpp help/HelpViewer.cpp)
   set_target_properties(velanta_help_engine PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
   target_include_directories(velanta_help_engine PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(velanta_help_engine PUBLIC velanta_help_reader velanta_platform Qt6::Widgets)
-  add_library(velanta-help MODULE help/HelpModule.cpp)
-  set_target_properties(velanta-help PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-  target_link_libraries(velanta-help PRIVATE velanta_help_engine)
-  if(UNIX AND NOT APPLE)
-    target_link_options(velanta-help PRIVATE LINKER:--exclude-libs,ALL)
-  endif()
+  velanta_module(velanta-help help/HelpModule.cpp velanta_help_engine)
   add_library(velanta_help STATIC help/Htmlhelp.cpp)
   target_compile_definitions(velanta_help PRIVATE VELANTA_HELP_MODULE="$<TARGET_FILE_NAME:velanta-help>")
   add_dependencies(velanta_help velanta-help)
