@@ -156,7 +156,7 @@ target_sources(velanta_forms INTERFACE $<TARGET_OBJECTS:velanta_art>)
 # directory, the run directory (scripts/run starts it there).
 # A program of the windows: Qt's libraries come first among those it needs, so that the
 # loader, which looks every symbol up in that order, finds Qt's (nearly all of them, the Qt
-# libraries' own among them) without asking the help, journal and print libraries first.
+# libraries' own among them) without asking SQLite first.
 function(velanta_link_program target)
   if(UNIX AND NOT APPLE)
     # Given among the options, which stand before everything else on the linker's line.

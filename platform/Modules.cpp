@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 #include <QLibrary>
+#include <QStringList>
 
 namespace {
 
@@ -31,6 +31,7 @@ TModule& Load(const QString& file) {
   TModule& module = Modules()[file];
   if (module.library != nullptr || !module.failure.isEmpty()) return module;
   for (const QString& path : Places(file)) {
+    if (!QFileInfo(path).isFile()) continue;
     auto* candidate = new QLibrary(path);
     if (candidate->load()) {
       module.library = candidate;
@@ -38,6 +39,9 @@ TModule& Load(const QString& file) {
     }
     if (module.failure.isEmpty()) module.failure = candidate->errorString();
     delete candidate;
+  }
+  if (module.failure.isEmpty()) {
+    module.failure = QStringLiteral("нет файла %1").arg(QDir::toNativeSeparators(Places(file).front()));
   }
   return module;
 }

@@ -7,8 +7,9 @@
 #include <QString>
 
 // Function `name` of module `file` (a file name, such as "velanta-print.so"), the module loaded
-// on the first call and kept to the end of the run. nullptr, with the loader's words for what
-// went wrong in `problem`, when the module or the function is not there.
+// on the first call and kept to the end of the run. nullptr, with what went wrong in `problem`
+// ("нет файла <path>" when the module is not there, else the loader's words), when the module
+// or the function cannot be had.
 void* ModuleFunction(const QString& file, const char* name, QString& problem);
 
 // Whether module `file` lies where ModuleFunction looks for it (without loading it).

@@ -7,7 +7,6 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QMutex>
-#include <QHash>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>

@@ -33,7 +33,8 @@ TPrinterDialog PrinterEntry(const char* name) {
   void* entry = ModuleFunction(QStringLiteral(VELANTA_PRINT_MODULE), name, problem);
   if (entry == nullptr) {
     throw std::runtime_error(
-        (QStringLiteral("Печать недоступна: не удалось загрузить модуль печати программы (") + problem + u')')
+        (QStringLiteral("Печать недоступна: не удалось загрузить модуль печати программы (") + problem +
+         QStringLiteral(")."))
             .toStdString());
   }
   return reinterpret_cast<TPrinterDialog>(entry);

@@ -25,7 +25,8 @@ TEST(ModuleFunction, FindsTheModulesEntriesAndSaysWhyNot) {
   EXPECT_FALSE(ModuleFound(missing));
   problem.clear();
   EXPECT_EQ(ModuleFunction(missing, "Anything", problem), nullptr);
-  EXPECT_FALSE(problem.isEmpty());
+  EXPECT_TRUE(problem.startsWith(QStringLiteral("нет файла "))) << problem.toStdString();
+  EXPECT_TRUE(problem.endsWith(missing)) << problem.toStdString();
   EXPECT_FALSE(ModuleLoaded(missing));
 }
 

@@ -189,9 +189,9 @@ TEST(CellOrigin, FarOffCellsAreRefused) {
 
 }  // namespace
 
-// The pictures are read by a bitmap reader of the program's own, and at 1x masked by the build:
-// pixel for pixel what Qt's reader and the masking rule make of the files.
-TEST(RunePicture, TheProgramsOwnReaderGivesQtsPixels) {
+// The bitmaps as loaded, and the pictures at 1x as the build masked them: pixel for pixel what
+// Qt's reader and the masking rule make of the files.
+TEST(RunePicture, AtOneTimesIsTheBitmapAsQtReadsItMasked) {
   for (int number = 1; number <= BitmapResourceCount; ++number) {
     const QString path = QStringLiteral(":/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0'));
     const QImage qts(path, "BMP");
