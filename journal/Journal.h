@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "knowledge/Limits.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
@@ -66,7 +67,7 @@ enum class TRuneLie { Any, Upright, Reversed };
 // What the journal window shows. Every part left at its default lets every reading through.
 struct TJournalFilter {
   std::string text;                   // words (UTF-8); a reading must hold each word's start
-  int32_t rune = -1;                  // 0..24: only readings in which this rune fell
+  int32_t rune = -1;                  // 0..LastRune: only readings in which this rune fell
   TRuneLie lie = TRuneLie::Any;       // with `rune`: how it lay
   std::optional<int64_t> fromUtcMs;   // cast at or after
   std::optional<int64_t> toUtcMs;     // cast before
@@ -170,7 +171,7 @@ public:
   std::vector<TReadingRow> Rows(std::span<const int64_t> ids) const;
   // Source and runes of every reading that passes `filter`, oldest first.
   std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
-  std::array<TRuneCount, 25> CountRunes(const TJournalFilter& filter) const;
+  std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;
 
   // Writes a consistent copy of the whole journal to `target` (a temporary file beside it,
   // then a rename), while the journal stays in use.
@@ -181,10 +182,6 @@ public:
                  const TRuneValues& values = RuneValues) const;
 
 private:
-  void Check();
-  void Prepare();
-  void Upgrade();
-
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
 };

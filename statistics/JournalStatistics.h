@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int kStatRunes = 25;
+#include "knowledge/Limits.h"
+
+inline constexpr int kStatRunes = RuneCount;
 
 struct StatRune {
   int rune = 0;  // 0..24

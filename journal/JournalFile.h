@@ -1,0 +1,18 @@
+// The journal store's own: the journal file on disk before SQLite opens it (its header, a
+// new file for the owner only) and the files the store must never write over. Only the
+// store's units include it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Creates `path` for the owner only, and its folder when missing; false (with the cause, a
+// Russian sentence) when it cannot, or is there.
+bool CreateOwnerOnlyFile(const std::filesystem::path& path, std::string& cause);
+
+// Looks at the file's header before SQLite does: a file that is not a database, or that is
+// shorter than its header says, is reported as such (TJournalError) rather than as "malformed".
+void CheckHeader(const std::filesystem::path& path);
+
+// A copy or an export written over the journal itself would destroy it: TJournalError.
+void RefuseOwnFile(const std::filesystem::path& target, const std::filesystem::path& journal);
