@@ -487,7 +487,9 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   hooks.interpret = [this](TMDIChild& child, int first) {
     InterpretDialog()->ShowInterpretation(child.desk, child.tpl, child.Values(), first);
   };
-  hooks.questionEdited = [this](TMDIChild& child) { Journal->SaveQuestion(&child); };
+  hooks.questionEdited = [this](TMDIChild& child) {
+    Journal->SaveQuestion(&child, child.ReadingId(), child.Question());
+  };
   return new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
 }
 
@@ -495,7 +497,8 @@ TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
                                  TReadingSource source) {
   TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
   child->Details.enteredByHand = source == TReadingSource::Entered;
-  Journal->Record(child, source);  // before the window is first shown
+  Journal->Record(NewReading(child->tpl, child->desk.runes, child->Question(), source), child,
+                  [child](int64_t id) { child->SetReadingId(id); });  // before the window is first shown
   AddChild(*MdiArea, child);
   return child;
 }
@@ -509,7 +512,7 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   TMDIChild* child = MakeSpread(reading.tpl, std::move(desk), title);
   child->Details = JournalDetails(reading);
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
-  Journal->Attach(child, reading.id);
+  child->SetReadingId(reading.id);
   AddChild(*MdiArea, child);
   return child;
 }

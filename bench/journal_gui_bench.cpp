@@ -57,7 +57,8 @@ void OpenSpreadWindow(benchmark::State& state) {
   std::vector<int64_t> added;
   for (auto _ : state) {
     TMDIChild child(tpl, knowledge);
-    if (record) Keeper().Record(&child);
+    if (record) Keeper().Record(NewReading(child.tpl, child.desk.runes, child.Question()), &child,
+                                [&child](int64_t id) { child.SetReadingId(id); });
     if (record) added.push_back(child.ReadingId());
   }
   Keeper().Journal()->Delete(added);  // the generated journal stays as it was

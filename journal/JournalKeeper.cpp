@@ -12,7 +12,6 @@
 
 #include "platform/QtText.h"
 #include "platform/Settings.h"
-#include "spread/ChildWin.h"
 
 namespace {
 
@@ -42,6 +41,18 @@ TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& 
 
 }  // namespace
 
+TJournalReading NewReading(const TRuneDeskTpl& tpl, const std::vector<TRune>& runes, const QString& question,
+                           TReadingSource source) {
+  TJournalReading reading;
+  reading.castUtcMs = NowUtcMs();
+  reading.utcOffsetMin = LocalOffsetMin(reading.castUtcMs);
+  reading.source = source;
+  reading.tpl = tpl;
+  reading.runes = runes;
+  reading.question = question.toStdString();
+  return reading;
+}
+
 TJournalKeeper::TJournalKeeper(QWidget* messageParent)
     : QObject(messageParent), messageParent_(messageParent) {
   recording_ = ProgramSettings().value(QLatin1String(RecordKey), true).toBool();
@@ -63,7 +74,9 @@ QString TJournalKeeper::FileForUser(const std::filesystem::path& path) {
 }
 
 void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool remember) {
+  if (cancel_) cancel_->Cancel();  // a large journal's check would otherwise hold the window up
   Join();
+  cancel_.reset();
   path_ = path;
   remember_ = remember;
   opening_ = true;
@@ -88,9 +101,12 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
     } catch (const std::exception& e) {
       error = std::make_shared<TJournalError>(TJournalError::TKind::Unwritable, e.what(), path);
     }
-    // Delivered on the window thread; dropped if the keeper is gone by then.
-    QMetaObject::invokeMethod(self.data(), [self, journal, error] {
-      if (self) self->Opened(journal, error);
+    // Delivered on the window thread. The keeper waits for this thread before it goes, so it is
+    // there when the result is posted; if it goes before the result is delivered, Qt drops the
+    // posted call with it and the journal opened here is closed. The result of an opening called
+    // off for a newer one is dropped too.
+    QMetaObject::invokeMethod(self.data(), [self, journal, error, cancel] {
+      if (self && self->cancel_ == cancel) self->Opened(journal, error);
     }, Qt::QueuedConnection);
   });
 }
@@ -155,21 +171,14 @@ void TJournalKeeper::SetRecording(bool on) {
   emit StateChanged();
 }
 
-void TJournalKeeper::Record(TMDIChild* child, TReadingSource source) {
+void TJournalKeeper::Record(TJournalReading reading, QObject* window, std::function<void(int64_t id)> recorded) {
   if (!recording_ || (!journal_ && !opening_)) return;
-  TJournalReading reading;
-  reading.castUtcMs = NowUtcMs();
-  reading.utcOffsetMin = LocalOffsetMin(reading.castUtcMs);
-  reading.source = source;
-  reading.tpl = child->tpl;
-  reading.runes = child->desk.runes;
-  reading.question = child->Question().toStdString();
   if (!journal_) {
-    pending_.push_back({child, std::move(reading)});
+    pending_.push_back({window, std::move(recorded), std::move(reading)});
     return;
   }
   try {
-    child->SetReadingId(journal_->Record(reading));
+    recorded(journal_->Record(reading));
     emit ReadingsChanged();
   } catch (const TJournalError& error) {
     WriteFailed(error);
@@ -180,10 +189,9 @@ void TJournalKeeper::RecordPending() {
   std::vector<TPending> pending = std::move(pending_);
   pending_.clear();
   for (TPending& p : pending) {
-    if (p.child) p.reading.question = p.child->Question().toStdString();
     try {
       const int64_t id = journal_->Record(p.reading);
-      if (p.child) p.child->SetReadingId(id);
+      if (p.window) p.recorded(id);
     } catch (const TJournalError& error) {
       WriteFailed(error);
     }
@@ -191,15 +199,13 @@ void TJournalKeeper::RecordPending() {
   if (!pending.empty()) emit ReadingsChanged();
 }
 
-void TJournalKeeper::Attach(TMDIChild* child, int64_t id) { child->SetReadingId(id); }
-
-void TJournalKeeper::SaveQuestion(TMDIChild* child) {
-  if (child->ReadingId() != 0) {
-    SetText(child->ReadingId(), TReadingText::Question, child->Question());
+void TJournalKeeper::SaveQuestion(const QObject* window, int64_t id, const QString& question) {
+  if (id != 0) {
+    SetText(id, TReadingText::Question, question);
     return;
   }
   for (TPending& p : pending_) {
-    if (p.child == child) p.reading.question = child->Question().toStdString();
+    if (p.window == window) p.reading.question = question.toStdString();
   }
 }
 

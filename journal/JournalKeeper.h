@@ -2,6 +2,7 @@
 // spread, saves the texts typed in the windows, and tells the user once when something fails.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,7 +16,11 @@
 #include "journal/Journal.h"
 
 class QWidget;
-class TMDIChild;
+
+// A reading of `tpl` with `runes` (one per position, with how each lies) and the question
+// typed so far, made now, for TJournalKeeper::Record.
+TJournalReading NewReading(const TRuneDeskTpl& tpl, const std::vector<TRune>& runes, const QString& question,
+                           TReadingSource source = TReadingSource::Cast);
 
 class TJournalKeeper : public QObject {
   Q_OBJECT
@@ -49,14 +54,14 @@ public:
   bool Recording() const { return recording_; }
   void SetRecording(bool on);
 
-  // Records the spread of `child` (when recording is on) and gives the window its reading's
-  // id. Call it before the window is first shown. A cast made while the journal is still
-  // opening is recorded, with the question typed meanwhile, once it is open.
-  void Record(TMDIChild* child, TReadingSource source = TReadingSource::Cast);
-  // Ties a reopened reading's window to its reading, so that its question edits that reading.
-  void Attach(TMDIChild* child, int64_t id);
-  // Saves the question line of `child` to its reading (the window's questionEdited hook).
-  void SaveQuestion(TMDIChild* child);
+  // Records `reading` (when recording is on; its id is ignored) and calls `recorded` with the
+  // new id, for the reading's `window` (not null): at once, or, for a cast made while the
+  // journal is still opening, once it is open. A window gone by then is not called, but its
+  // reading is recorded all the same, with the question last saved for it.
+  void Record(TJournalReading reading, QObject* window, std::function<void(int64_t id)> recorded);
+  // Saves the question typed in `window` (a spread window's questionEdited hook): to reading
+  // `id` when the window has one, else to its reading still waiting to be recorded.
+  void SaveQuestion(const QObject* window, int64_t id, const QString& question);
 
   // Saves a text of a reading; a failure is told to the user once.
   void SetText(int64_t id, TReadingText which, const QString& text);
@@ -79,7 +84,8 @@ signals:
 
 private:
   struct TPending {
-    QPointer<TMDIChild> child;
+    QPointer<QObject> window;
+    std::function<void(int64_t id)> recorded;
     TJournalReading reading;
   };
   void Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournalError> error);
@@ -87,8 +93,8 @@ private:
   void WriteFailed(const TJournalError& error);
   void RecordPending();
   void Join();
-  // The first steps of either way of opening: the opening before is waited for and the journal
-  // held so far let go.
+  // The first steps of either way of opening: the opening before is called off and waited for,
+  // and the journal held so far let go.
   void StartOpening(const std::filesystem::path& path, bool remember);
 
   QWidget* messageParent_;
@@ -101,5 +107,7 @@ private:
   QString trouble_;
   std::vector<TPending> pending_;
   std::thread opener_;
-  std::shared_ptr<TJournalCancel> cancel_;  // calls the opener off when the program closes
+  // Calls the opener off when the program closes or another opening begins; it also tells the
+  // current opening's result from one called off.
+  std::shared_ptr<TJournalCancel> cancel_;
 };
