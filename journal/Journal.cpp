@@ -47,6 +47,8 @@ TReadingSource SourceOf(int64_t stored) { return stored == 1 ? TReadingSource::E
 
 }  // namespace
 
+// ---- time ----------------------------------------------------------------------------
+
 int64_t NowUtcMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
