@@ -70,6 +70,7 @@ TEST(KnowledgeCheck, CleanFilesHaveNoProblems) {
   EXPECT_TRUE(Check(GoodTemplates, GoodValues()).empty());
   // Places of both kinds, reached by place groups; dots and blanks as empty cells.
   EXPECT_TRUE(Check(":Kinds\n4 2\n@. !\n x\nA\nB\nC\n", GoodValues("[5=a{@: b}{!: c}\n")).empty());
+  EXPECT_TRUE(Check(GoodTemplates, GoodValues("[5=a{^12 _19 7: %}\n")).empty());
 }
 
 TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
@@ -88,6 +89,9 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"number out of range in selector", GoodTemplates, GoodValues("$1=a {3 30:b}\n"), v, "номер руны 30"},
       {"comma in selector", GoodTemplates, GoodValues("$1=a {3,4:b}\n"), v, "«3,4» читается как 3"},
       {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
+      {"a mark alone", GoodTemplates, GoodValues("$1=a {^ 3:b}\n"), v, "«^»: после знака положения нет номера"},
+      {"a mark before a word", GoodTemplates, GoodValues("$1=a {3 _x:b}\n"), v, "«_x»: после знака положения"},
+      {"a mark before 25", GoodTemplates, GoodValues("$1=a {_25 3:b}\n"), v, "номер руны _25 вне"},
       {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
        "длиннее 2047 знаков, в 2 частях"},
       {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одного места"},

@@ -243,6 +243,12 @@ private:
         case TTokenFault::OutOfRange:
           Report(valuesFile_, line, shown + "номер руны " + word + " " + OutsideRuneNumbers(), kind);
           break;
+        case TTokenFault::MarkAlone:
+          Report(valuesFile_, line,
+                 shown + "«" + word + "»: после знака положения нет номера руны; знак ставят прямо "
+                         "перед номером: ^12 — руна лежит прямо, _12 — перевёрнутой",
+                 kind);
+          break;
       }
     }
   }
