@@ -8,7 +8,8 @@ A rune in a group's list is either a plain number (the rune lying either way), "
 upright) or "_N" (rune N lying reversed).
 
 Usage: tools/text_stats.py [values.txt] [templates.txt] [--readings N] [--show SPREAD [--seed N]]
---show prints a whole reading of the named spread, the cast of 500 in which most groups fire."""
+--show prints a whole reading of the named spread in its reading order, the cast of 500 (drawn
+from --seed) in which most groups fire."""
 import random
 import re
 import statistics
@@ -74,11 +75,14 @@ def load_spreads(path):
         if not line or line[0] == ";":
             continue
         if line[0] == ":":
-            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0, "meanings": []}
+            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0, "meanings": [], "order": []}
             spreads.append(cur)
             state = "size"
         elif state == "size":
-            cur["rows"] = int(line.split()[1])
+            fields = line.split()
+            cur["rows"] = int(fields[1])
+            if len(fields) > 2 and fields[2] == "порядок":
+                cur["order"] = [int(f) - 1 for f in fields[3:] if f.isdigit()]
             state = "grid"
         elif state == "grid":
             cur["kinds"] += [{"x": 0, "@": 1, "!": 2}[c] for c in line if c in "x@!"]
@@ -148,13 +152,15 @@ def show(spread_name, runes, templates, names, seed):
         if best is None or score > best[0]:
             best = (score, cast, lies)
     score, cast, lies = best
-    how = dict(zip(cast, lies))
+    lying = dict(zip(cast, lies))
     print(f"== {spread_name}: {score} groups fire")
-    for i, (r, up, kind) in enumerate(zip(cast, lies, tpl["kinds"])):
+    order = tpl["order"] if sorted(tpl["order"]) == list(range(len(cast))) else range(len(cast))
+    for place, i in enumerate(order):
+        r, up, kind = cast[i], lies[i], tpl["kinds"][i]
         how = "прямая" if up else "перевёрнутая"
-        print(f"\n{i + 1}. {meanings[i]}: — {names[r]}, {how}")
-        print("  " + expand(runes[r].get("$", ""), how, kind, names))
-        print("  " + RTF.sub("", expand(runes[r].get("[" if up else "]", ""), how, kind, names)))
+        print(f"\n{place + 1}. {meanings[i]}: — {names[r]}, {how}")
+        print("  " + expand(runes[r].get("$", ""), lying, kind, names))
+        print("  " + RTF.sub("", expand(runes[r].get("[" if up else "]", ""), lying, kind, names)))
 
 
 def main(argv):
