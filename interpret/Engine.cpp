@@ -1,6 +1,5 @@
 #include "interpret/Engine.h"
 
-
 #include "interpret/Selector.h"
 
 namespace {
@@ -13,11 +12,19 @@ int KindAt(const TRuneDeskTpl& tpl, int index) {
   return tpl.positions[static_cast<std::size_t>(index)].kind;
 }
 
-bool AnyInSpread(const std::vector<int>& list, const TRuneDesk& desk) {
-  for (int rune : list) {
-    if (FindRune(desk, rune) != -1) return true;
+// The listed runes that lie in the spread as their words ask, in list order.
+std::vector<int> Matching(const TSelector& selector, const TRuneDesk& desk) {
+  std::vector<int> matching;
+  for (const TSelectorToken& token : selector.tokens) {
+    if (!token.read) continue;
+    const int at = FindRune(desk, token.number);
+    if (at == -1) continue;
+    const bool upright = desk.runes[static_cast<std::size_t>(at)].upright;
+    if (token.lie == TRuneLie::Either || upright == (token.lie == TRuneLie::Upright)) {
+      matching.push_back(token.number);
+    }
   }
-  return false;
+  return matching;
 }
 
 // The body with every "%" replaced by `names`; the names are not scanned again.
@@ -42,8 +49,10 @@ void ExpandGroup(std::string& out, const TTextGroup& group, const TRuneDesk& des
     case TSelectorKind::Malformed:
       return;
     case TSelectorKind::RuneList: {
-      const std::vector<int> list = selector.Runes();
-      if (AnyInSpread(list, desk)) AppendWithNames(out, group.body, JoinRuneNames(list, desk, values));
+      // Only the runes that matched are named; for a list of plain numbers these are the
+      // listed runes that lie in the spread, as JoinRuneNames would take them from the list.
+      const std::vector<int> matching = Matching(selector, desk);
+      if (!matching.empty()) AppendWithNames(out, group.body, JoinRuneNames(matching, desk, values));
       return;
     }
   }
@@ -120,13 +129,15 @@ std::string JoinRuneNames(const std::vector<int>& list, const TRuneDesk& desk,
   return joined;
 }
 
-// Only the words followed by a blank are read: what follows the last blank is no number.
+// Only the words followed by a blank are read: what follows the last blank is no number. A
+// marked word ("^12") is no number to "%d" and is left out, as it always was.
 int ParseNumbers(const char* text, std::vector<int>& list) {
   const std::string_view view(text);
   const std::size_t lastBlank = view.rfind(' ');
   if (lastBlank != std::string_view::npos) {
-    const std::vector<int> read = ReadSelector(view.substr(0, lastBlank)).Runes();
-    list.insert(list.end(), read.begin(), read.end());
+    for (const TSelectorToken& token : ReadSelector(view.substr(0, lastBlank)).tokens) {
+      if (token.read && token.lie == TRuneLie::Either) list.push_back(token.number);
+    }
   }
   return static_cast<int>(list.size());
 }

@@ -6,6 +6,7 @@
 
 #include "files/SafeSave.h"
 #include "interpret/Engine.h"
+#include "interpret/Overview.h"
 #include "interpret/RtfText.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +34,25 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// The overview first: its heading as a rune's, its sentences, then its lines one under another.
+void AppendOverview(std::string& out, const TOverview& overview) {
+  Append(out, {"{\\fs24\\b ", RtfEscape(overview.heading), "\\b0\\par}\n"});
+  if (!overview.summary.empty()) Append(out, {"{\\fs20\\ql ", RtfEscape(overview.summary), "\\par}\n"});
+  if (overview.lines.empty()) return;
+  out += "{\\fs20\\ql ";
+  for (std::size_t i = 0; i < overview.lines.size(); ++i) {
+    Append(out, {i ? "\\line\n" : "", RtfEscape(overview.lines[i])});
+  }
+  out += "\\par}\n";
+}
+
 }  // namespace
 
 std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values) {
   std::string out = Header;
-  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+  const TOverview overview = ComposeOverview(desk, tpl, values);
+  if (!overview.Empty()) AppendOverview(out, overview);
+  for (std::size_t i : ReadingOrder(tpl, desk.runes.size())) {
     const TInterpret t = InterpretRune(desk, static_cast<int>(i), tpl, values);
     Append(out, {"{\\fs24\\b ", RtfEscape(RuneName(desk.runes[i].rune, values)), "\\b0\n"});
     Append(out, {". ", RtfEscape(MeaningAt(tpl, i)), "\\par}\n"});

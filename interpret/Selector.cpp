@@ -7,10 +7,27 @@
 
 namespace {
 
+TRuneLie LieOf(char mark) {
+  if (mark == UprightMark) return TRuneLie::Upright;
+  if (mark == ReversedMark) return TRuneLie::Reversed;
+  return TRuneLie::Either;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 TSelectorToken ReadToken(std::string_view word, std::size_t offset) {
   TSelectorToken token;
   token.offset = offset;
   token.text = std::string(word);
+  token.lie = LieOf(word.front());
+  if (token.lie != TRuneLie::Either) {
+    // The mark stands straight before the digits: no blank, no sign.
+    word.remove_prefix(1);
+    if (word.empty() || !IsDigit(word.front())) {
+      token.fault = TTokenFault::MarkAlone;
+      return token;
+    }
+  }
   const std::string counted(word.substr(0, RuneNumberLimit));
   const char* end = nullptr;
   token.read = ScanInt(counted.c_str(), token.number, &end);

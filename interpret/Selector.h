@@ -15,19 +15,29 @@ enum class TSelectorKind {
   Malformed,      // a would-be rune list from which no number can be read: the body never shows
 };
 
+// How a listed rune must lie for the group to take it: a plain number takes it either way,
+// "^N" only upright, "_N" only reversed. Readers before the marks read "^N" and "_N" as no
+// number at all, so such a word only narrows what an older reader would have shown.
+enum class TRuneLie { Either, Upright, Reversed };
+
+inline constexpr char UprightMark = '^';
+inline constexpr char ReversedMark = '_';
+
 // What is wrong with one word of a rune list, for an author to fix.
 enum class TTokenFault {
   None,
   NotANumber,   // no number could be read from it
   ReadsAsLess,  // a number followed by something else, or longer than RuneNumberLimit
   OutOfRange,   // a number, but not of a rune
+  MarkAlone,    // "^" or "_" with no digit after it
 };
 
 struct TSelectorToken {
   std::size_t offset = 0;  // where the word starts in the selector
   std::string text;        // the word as written
+  TRuneLie lie = TRuneLie::Either;
   bool read = false;       // a number was read from it; the engine looks for that number
-  int32_t number = 0;      // the number read ("%d" from its first RuneNumberLimit characters)
+  int32_t number = 0;      // the number read ("%d" from its first RuneNumberLimit characters, after the mark)
   TTokenFault fault = TTokenFault::None;
 };
 
@@ -35,7 +45,7 @@ struct TSelector {
   TSelectorKind kind = TSelectorKind::Malformed;
   std::vector<TSelectorToken> tokens;  // the words of a rune list, empty ones left out
 
-  // The numbers the engine looks for, in order.
+  // The numbers the engine looks for, in order, however they must lie.
   std::vector<int> Runes() const;
 };
 

@@ -22,6 +22,9 @@ struct TRuneDeskTpl {
   int32_t cols = 0;
   int32_t rows = 0;
   std::string name;
+  // The order in which the places are read, as the size line writes it: place numbers from 1,
+  // counted in grid order (0 for a word that is no number). Empty: read in grid order.
+  std::vector<int32_t> order;
 };
 
 struct TRuneDeskTpls {
@@ -34,6 +37,23 @@ extern TRuneDeskTpls RuneDeskTpls;
 // "!" a place of counsel (2); -1 for every other character, which leaves the cell empty.
 int8_t PositionKind(char mark);
 
+// "порядок" in code page 1251: the word on the size line after which the reading order stands.
+inline constexpr std::string_view OrderWord = "\xEF\xEE\xF0\xFF\xE4\xEE\xEA";
+
+// The indices of a spread's `count` places in the order they are read: the template's order
+// when it names each of them once, else grid order (0, 1, 2…). Casting and the slots of a
+// spread keep grid order; only the reading follows this.
+std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl, std::size_t count);
+std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl);  // count: the template's places
+
+// What is wrong with a written order, for an author to fix; empty when it is right. `words`
+// are the words after OrderWord as written (CP1251); the text is Russian, in UTF-8.
+std::string OrderProblem(const std::vector<std::string>& words, std::size_t places);
+
+// The place's own name: its meaning up to the first " — " ("Январь" of "Январь — с чем вы…"),
+// the whole meaning when it has no dash.
+std::string PlaceName(const std::string& meaning);
+
 // Where each part of a loaded template came from, for tools that report on the file.
 // Line numbers are 1-based file lines; one entry per appended template, in the same order.
 struct TTemplateLines {
@@ -43,6 +63,8 @@ struct TTemplateLines {
   std::vector<int> meanings;       // the line of each meaning
   struct Grid { int line = 0; std::string text; };
   std::vector<Grid> grid;          // each grid line as read, with its line number
+  std::vector<std::string> orderWords;  // the words of the reading order as written
+  bool hasOrder = false;           // the size line holds OrderWord
 };
 struct TTemplatesTrace {
   bool opened = false;

@@ -53,7 +53,26 @@ int* TracedFieldOf(TValuesTrace::Fields& fields, char key) {
   }
 }
 
+// "key=text" after the prefix. A line without "=" stays the comment it is to older readers.
+void ReadOverviewLine(const std::string& line, int number, TOverviewTexts& into, TValuesTrace* trace) {
+  std::string key, text;
+  if (SplitAt(line, '=', &key, &text) == std::string::npos) {
+    if (trace) trace->overviewWithoutEquals.emplace_back(number, line);
+    return;
+  }
+  if (trace) trace->overview[key] = number;
+  into.texts[key] = std::move(text);
+}
+
 }  // namespace
+
+const std::string& TOverviewTexts::Text(std::string_view utf8Key) const {
+  static const std::string none;
+  std::string key;
+  if (!Utf8ToCp1251(utf8Key, key)) return none;
+  const auto found = texts.find(key);
+  return found == texts.end() ? none : found->second;
+}
 
 std::string::size_type SplitAt(const std::string& text, char separator, std::string* before,
                                std::string* after) {
@@ -93,6 +112,10 @@ bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error
     if (trace && lines.WasCut() && !lines.IsContinuation()) {
       trace->cutLines.push_back(number);
       trace->cutPieces.push_back(lines.PiecesOfLine());
+    }
+    if (line.compare(0, OverviewPrefix.size(), OverviewPrefix) == 0) {
+      ReadOverviewLine(line.substr(OverviewPrefix.size()), number, into.overview, trace);
+      continue;
     }
     if (line.empty() || line[0] == ';') continue;
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "knowledge/Limits.h"
@@ -14,7 +16,21 @@ struct TRuneValue {
   std::string name, uprightText, reversedText, generalText;
 };
 
-using TRuneValues = std::array<TRuneValue, RuneCount>;
+// The texts of a reading's opening overview, by key (CP1251 keys and texts), from the lines
+// of values.dat that begin with OverviewPrefix. Readers before the overview take those lines
+// for comments; a file without them has no overview.
+struct TOverviewTexts {
+  std::map<std::string, std::string> texts;
+  // The text of `key` (a UTF-8 key, as the program names it), empty when the file has none.
+  const std::string& Text(std::string_view utf8Key) const;
+};
+
+inline constexpr std::string_view OverviewPrefix = ";*";
+
+// The 25 runes, indexed by rune number, and the overview texts of the same file.
+struct TRuneValues : std::array<TRuneValue, RuneCount> {
+  TOverviewTexts overview;
+};
 
 extern TRuneValues RuneValues;
 
@@ -30,6 +46,9 @@ struct TValuesError {
 struct TValuesTrace {
   struct Fields { int name = 0, upright = 0, reversed = 0, general = 0; };
   std::array<Fields, RuneCount> runes{};
+  std::map<std::string, int> overview;  // the line of each overview key (CP1251), last set
+  // Overview lines with no "=", which the program skips: their line and what follows ";*".
+  std::vector<std::pair<int, std::string>> overviewWithoutEquals;
   std::vector<int> cutLines;       // file lines longer than the piece limit
   std::vector<std::size_t> cutPieces;  // how many pieces each of them comes in
 };

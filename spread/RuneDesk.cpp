@@ -9,7 +9,7 @@
 int StdRandDraw() { return std::rand(); }
 
 bool RuneLooksAlikeBothWays(int rune) {
-  constexpr std::array<int, 9> alike = {2, 3, 7, 9, 10, 12, 17, 21, 23};
+  constexpr std::array<int, 10> alike = {3, 5, 7, 8, 9, 10, 11, 15, 19, 23};
   return std::find(alike.begin(), alike.end(), rune) != alike.end();
 }
 

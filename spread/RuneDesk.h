@@ -17,11 +17,10 @@ struct TRune {
   bool upright = true;
 };
 
-// The runes whose sign reads the same either way up (2 Беркана, 3 Дагаз, 7 Гебо, 9 Ингуз, 10 Иса,
-// 12 Кеназ, 17 Перт, 21 Турисаз, 23 Пустая руна): casting gives them an orientation like the
-// others, but their sign looks the same either way (the two pictures of seven of them are one
-// and the same; Беркана's and Гебо's differ only in the grain of the wood), so no reader can
-// tell how they lie; a reversed draw gives such a rune its shadow reading.
+// The runes whose sign reads the same turned a half-turn, as a reversed stone or tile lies
+// (3 Дагаз, 5 Эйваз, 7 Гебо, 8 Хагалаз, 9 Ингуз, 10 Иса, 11 Йера, 15 Наутиз, 19 Соулу, and
+// 23 Пустая руна, which has no sign): casting gives them an orientation like the others, but no
+// reader can tell how they lie by the sign; a reversed draw gives such a rune its shadow reading.
 bool RuneLooksAlikeBothWays(int rune);
 
 // The default source of draws: the standard library's rand(), seeded once at start.

@@ -80,6 +80,41 @@ TEST(Engine, ExpandsTheTextLanguage) {
   }
 }
 
+// Marked numbers take a partner only lying the way they name: "^7" upright, "_7" reversed.
+// Rune 3 is read; rune 5 lies upright beside it, and the partner 7 lies upright, reversed or
+// not at all.
+TEST(Engine, MarksTakeAPartnerByHowItLies) {
+  struct Row { const char* text; const char* upright; const char* reversed; const char* absent; };
+  const Row rows[] = {
+      {"{7:%}", "C", "C", ""},
+      {"{^7:%}", "C", "", ""},
+      {"{_7:%}", "", "C", ""},
+      {"{^7 _7:%}", "C", "C", ""},
+      {"{_7 5:%}", "B", "C \xE8 B", "B"},
+      {"{^5 _7:%}", "B", "B \xE8 C", "B"},
+      {"{_5 ^7:%}", "C", "", ""},
+      {"{^3:self}", "self", "self", "self"},
+      {"{^7x:%}", "C", "", ""},
+      {"{^:x}", "", "", ""},
+      {"{_ 7:%}", "C", "C", ""},
+      {"{^25 7:%}", "C", "C", ""},
+      {"{_word 7:%}", "C", "C", ""},
+      {"{^+7 _-7:%}", "", "", ""},
+      {"{^^7:%}", "", "", ""},
+  };
+  const TRuneValues values = Names();
+  for (const Row& row : rows) {
+    for (const char* lies : {"upright", "reversed", "absent"}) {
+      TRuneDesk desk(TRuneDeskTpl{});
+      desk.runes = {TRune{3, true}, TRune{5, true}};
+      if (lies[0] != 'a') desk.runes.push_back(TRune{7, lies[0] == 'u'});
+      const TRuneDeskTpl tpl = Spread::Template(desk.runes.size(), 0);
+      const char* expected = lies[0] == 'u' ? row.upright : lies[0] == 'r' ? row.reversed : row.absent;
+      EXPECT_EQ(ExpandText(desk, row.text, 0, tpl, values), expected) << row.text << " partner " << lies;
+    }
+  }
+}
+
 TEST(Engine, InterpretRuneTakesTheTextsOfTheWayTheRuneLies) {
   TRuneValues values = Names();
   values[7].generalText = "general {3:with %}";
@@ -108,6 +143,8 @@ TEST(Engine, ParseNumbersAppendsAndCounts) {
   EXPECT_EQ(ParseNumbers("1 2  x -3 + 4", list), 4);  // "4" has no space after it
   EXPECT_EQ(list, (std::vector<int>{42, 1, 2, -3}));
   EXPECT_EQ(ParseNumbers("", list), 4);
+  EXPECT_EQ(ParseNumbers("^5 _6 7 ", list), 5);  // "%d" reads no number from a marked word
+  EXPECT_EQ(list.back(), 7);
 }
 
 TEST(Engine, FindRune) {

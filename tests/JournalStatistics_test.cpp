@@ -132,7 +132,7 @@ TEST(JournalStatistics, ThinSelectionsGiveCountsWithoutTests) {
   std::vector<StatReading> allRunes;
   for (int i = 0; i < 3; ++i) {
     StatReading r;
-    for (int rune = 0; rune < kStatRunes; ++rune) r.runes.push_back({rune, rune % 2 == 0});
+    for (int rune = 0; rune < kStatRunes; ++rune) r.runes.push_back({rune, (rune + i) % 2 == 0});
     allRunes.push_back(r);
   }
   const std::vector<Case> cases = {

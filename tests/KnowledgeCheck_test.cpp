@@ -70,11 +70,16 @@ TEST(KnowledgeCheck, CleanFilesHaveNoProblems) {
   EXPECT_TRUE(Check(GoodTemplates, GoodValues()).empty());
   // Places of both kinds, reached by place groups; dots and blanks as empty cells.
   EXPECT_TRUE(Check(":Kinds\n4 2\n@. !\n x\nA\nB\nC\n", GoodValues("[5=a{@: b}{!: c}\n")).empty());
+  EXPECT_TRUE(Check(GoodTemplates, GoodValues("[5=a{^12 _19 7: %}\n")).empty());
+  EXPECT_TRUE(Check(":Line\n3 1 " + Cp1251("порядок") + " 3 1 2\nxxx\nA\nB\nC\n", GoodValues()).empty());
+  // Comments that only look like overview lines at a glance are comments.
+  EXPECT_TRUE(Check(GoodTemplates, GoodValues("; *=x\n;\n;*****\n")).empty());
 }
 
 TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
   struct Row { const char* name; std::string templates, values, prefix, part; };
   const std::string v = "values.dat:101: ";  // the first line after the good values
+  const std::string Order = Cp1251("порядок");
   const std::vector<Row> rows = {
       {"refused values line", GoodTemplates, GoodValues("no equals\n"), v, "нет знака «=»"},
       {"rune number out of range", GoodTemplates, GoodValues("!25=x\n"), v, "номер руны 25"},
@@ -88,6 +93,17 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"number out of range in selector", GoodTemplates, GoodValues("$1=a {3 30:b}\n"), v, "номер руны 30"},
       {"comma in selector", GoodTemplates, GoodValues("$1=a {3,4:b}\n"), v, "«3,4» читается как 3"},
       {"empty selector", GoodTemplates, GoodValues("$1=a {:b}\n"), v, "нет ни одного номера"},
+      {"overview line without =", GoodTemplates, GoodValues(";*" + Cp1251("заголовок") + "\n"), v,
+       "в строке обзора («;*») нет знака «=»"},
+      {"unknown overview key", GoodTemplates, GoodValues(";*" + Cp1251("загаловок=x") + "\n"), v,
+       "ключ обзора «загаловок» программе не известен"},
+      {"overview rune list without a colon", GoodTemplates, GoodValues(";*" + Cp1251("пустая=23 текст") + "\n"), v,
+       "ключ обзора «пустая»: текст начинается с номеров рун"},
+      {"overview rune list with a rune out of range", GoodTemplates,
+       GoodValues(";*" + Cp1251("атт.1=6 25:текст") + "\n"), v, "ключ обзора «атт.1»"},
+      {"a mark alone", GoodTemplates, GoodValues("$1=a {^ 3:b}\n"), v, "«^»: после знака положения нет номера"},
+      {"a mark before a word", GoodTemplates, GoodValues("$1=a {3 _x:b}\n"), v, "«_x»: после знака положения"},
+      {"a mark before 25", GoodTemplates, GoodValues("$1=a {_25 3:b}\n"), v, "номер руны _25 вне"},
       {"values line cut at 2047", GoodTemplates, GoodValues("$1=" + std::string(2044, 'a') + "]2=tail\n"), v,
        "длиннее 2047 знаков, в 2 частях"},
       {"template without positions", ":Empty\n1 1\n.\n", GoodValues(), "templates.dat:1: ", "нет ни одного места"},
@@ -103,6 +119,18 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
       {"fewer meanings", ":Line\n2 1\nxx\nOnly one\n", GoodValues(), "templates.dat:1: ", "значений позиций только 1"},
       {"position outside the grid", ":Line\n1 1\nx.x\nA\nB\n", GoodValues(), "templates.dat:3: ",
        "за пределами поля 1 × 1"},
+      {"order without numbers", ":Line\n2 1 " + Order + "\nxx\nA\nB\n", GoodValues(), "templates.dat:2: ",
+       "после слова «порядок» нет номеров мест"},
+      {"order with a word", ":Line\n2 1 " + Order + Cp1251(" 2 один") + "\nxx\nA\nB\n", GoodValues(), "templates.dat:2: ",
+       "«один» — не номер места; пока порядок не исправлен, места читаются в порядке сетки"},
+      {"order with a place out of range", ":Line\n2 1 " + Order + " 2 3\nxx\nA\nB\n", GoodValues(), "templates.dat:2: ",
+       "место 3, а мест в раскладе 2"},
+      {"order with place 0", ":Line\n2 1 " + Order + " 0 1\nxx\nA\nB\n", GoodValues(), "templates.dat:2: ",
+       "место 0, а мест в раскладе 2"},
+      {"order naming a place twice", ":Line\n3 1 " + Order + " 2 2 1\nxxx\nA\nB\nC\n", GoodValues(),
+       "templates.dat:2: ", "место 2 названо дважды"},
+      {"order leaving a place out", ":Line\n3 1 " + Order + " 3 1\nxxx\nA\nB\nC\n", GoodValues(),
+       "templates.dat:2: ", "нет места 2"},
       {"templates line cut at 255", ":Line\n2 1\nxx\nA\n" + std::string(300, 'b') + "\n", GoodValues(),
        "templates.dat:5: ", "длиннее 255 знаков: программа прочтёт её как 2 строк"},
   };

@@ -57,6 +57,62 @@ TEST(Report, TextsEqualTheInterpretationAndLineFeedsBecomeParagraphs) {
   EXPECT_NE(text.find("\\b0\n. \\par}"), std::string::npos);
 }
 
+// Three places, their runes A, B and C; the report follows the template's reading order, and
+// the overview, when the knowledge has its texts, comes first.
+struct ThreeRunes {
+  TRuneValues values;
+  TRuneDeskTpl tpl;
+  TRuneDesk desk{TRuneDeskTpl{}};
+  ThreeRunes() {
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) {
+      values[i].name = names[i];
+      values[i].uprightText = std::string("\\b Key") + names[i] + ". \\b0 Text";
+      tpl.positions.push_back(TRunePos{i, 0, 0});
+      tpl.meanings.push_back(std::string("Place") + names[i] + " \x97 what");
+      desk.runes.push_back(TRune{i, true});
+    }
+  }
+  // The position of each rune's heading in the report, in the order they come.
+  std::string HeadingOrder(const std::string& text) const {
+    std::string order;
+    std::size_t at = 0;
+    for (;;) {
+      at = text.find("{\\fs24\\b ", at);
+      if (at == std::string::npos) return order;
+      at += 9;
+      order += text[at];
+    }
+  }
+};
+
+TEST(Report, PlacesInReadingOrder) {
+  ThreeRunes s;
+  const std::string gridOrder = ReportText(s.desk, s.tpl, s.values);
+  EXPECT_EQ(s.HeadingOrder(gridOrder), "ABC");
+  s.tpl.order = {3, 1, 2};
+  EXPECT_EQ(s.HeadingOrder(ReportText(s.desk, s.tpl, s.values)), "CAB");
+  s.tpl.order = {3, 1, 3};  // faulty: grid order, byte for byte
+  EXPECT_EQ(ReportText(s.desk, s.tpl, s.values), gridOrder);
+}
+
+TEST(Report, OverviewFirstWhenTheKnowledgeHasIt) {
+  ThreeRunes s;
+  s.tpl.order = {2, 3, 1};
+  const std::string without = ReportText(s.desk, s.tpl, s.values);
+  EXPECT_EQ(without.find("Overview"), std::string::npos);
+  s.values.overview.texts["\xE7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA"] = "Overview";  // заголовок
+  s.values.overview.texts["\xE2\xF1\xE5\xE3\xEE.2"] = "# runes.";                    // всего.2
+  const std::string with = ReportText(s.desk, s.tpl, s.values);
+  EXPECT_EQ(with, std::string(Header) +
+                      "{\\fs24\\b Overview\\b0\\par}\n"
+                      "{\\fs20\\ql 3 runes.\\par}\n"
+                      "{\\fs20\\ql PlaceB \\'97 B: keyB\\line\n"
+                      "PlaceC \\'97 C: keyC\\line\n"
+                      "PlaceA \\'97 A: keyA\\par}\n" +
+                      without.substr(std::string(Header).size()));
+}
+
 TEST(Report, SavingTwiceReplacesTheFile) {
   TempDir dir;
   OneRune s;

@@ -1,9 +1,8 @@
 // The committed rune pictures: their exact bitmap format, the white ground that the program draws
-// transparent, and the reversed pictures as mirror images of the upright ones.
+// transparent, and the reversed pictures as the upright ones turned a half-turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -66,13 +65,6 @@ bool WellFormed(const Picture& p) { return p.bytes.size() == kFileSize; }
 
 const Picture& Reversed(int rune) { return Pictures()[static_cast<std::size_t>(rune)]; }
 const Picture& Upright(int rune) { return Pictures()[static_cast<std::size_t>(rune + kRunes)]; }
-
-// The runes whose two pictures are one and the same.
-constexpr std::array<int, 7> kSymmetricPictures = {3, 9, 10, 12, 17, 21, 23};
-
-bool IsSymmetric(int rune) {
-  return std::find(kSymmetricPictures.begin(), kSymmetricPictures.end(), rune) != kSymmetricPictures.end();
-}
 
 // White pixels that cannot be reached from the picture's border through white: holes in the tile.
 int EnclosedWhitePixels(const Picture& p) {
@@ -139,17 +131,20 @@ TEST(RuneArt, TilesStandOnAPureWhiteGroundWithoutHaloOrHoles) {
   }
 }
 
-TEST(RuneArt, ReversedPictureIsTheUprightOneMirroredTopToBottom) {
+// A reversed rune lies as a stone turned a half-turn: every pixel of the reversed picture is the
+// upright one's pixel turned about the middle. Even a rune whose sign reads the same turned has a
+// reversed picture of its own (its grain runs the other way), so no two pictures are the same file.
+TEST(RuneArt, ReversedPictureIsTheUprightOneTurnedAHalfTurn) {
   for (int rune = 0; rune < kRunes; ++rune) {
     SCOPED_TRACE("rune " + std::to_string(rune));
     const Picture& upright = Upright(rune);
     const Picture& reversed = Reversed(rune);
     if (!WellFormed(upright) || !WellFormed(reversed)) continue;
-    if (IsSymmetric(rune)) EXPECT_EQ(reversed.bytes, upright.bytes);
-    else EXPECT_NE(reversed.bytes, upright.bytes);
+    EXPECT_NE(reversed.bytes, upright.bytes);
     int differing = 0;
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) differing += !(reversed.Pixel(x, y) == upright.Pixel(x, kHeight - 1 - y));
+      for (int x = 0; x < kWidth; ++x)
+        differing += !(reversed.Pixel(x, y) == upright.Pixel(kWidth - 1 - x, kHeight - 1 - y));
     EXPECT_EQ(differing, 0);
   }
 }

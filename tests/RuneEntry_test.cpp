@@ -357,9 +357,10 @@ TEST_F(EntryFixture, RunesThatLookTheSameEitherWaySayItInTheirTooltip) {
     const bool says = form.Palette->item(rune)->toolTip().contains(QStringLiteral("выглядит одинаково"));
     EXPECT_EQ(says, RuneLooksAlikeBothWays(rune)) << rune;
   }
-  // Gebo's glyph, an X, and Berkano's read the same upside down, as Isa's does.
-  for (int rune : {2, 7, 10}) EXPECT_TRUE(RuneLooksAlikeBothWays(rune)) << rune;
-  for (int rune : {6, 8, 22}) EXPECT_FALSE(RuneLooksAlikeBothWays(rune)) << rune;
+  // Turned a half-turn, Gebo's X, Hagalaz's H and Sowilo's bolt read the same, as Isa's stave
+  // does; Kenaz's angle, Berkano's and Perthro's bows and Thurisaz's thorn turn to face the other way.
+  for (int rune : {7, 8, 10, 19}) EXPECT_TRUE(RuneLooksAlikeBothWays(rune)) << rune;
+  for (int rune : {2, 6, 12, 17, 21, 22}) EXPECT_FALSE(RuneLooksAlikeBothWays(rune)) << rune;
 }
 
 TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {

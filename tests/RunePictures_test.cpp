@@ -147,7 +147,7 @@ TEST(LoadRunePicture, LargerPicturesAreTheirBitmapsDrawnFiner) {
       const double own = MeanDifference(shrunk, bitmaps[number - 1]);
       EXPECT_LT(own, 12.0) << number << "@" << scale;
       for (int other = 1; other <= BitmapResourceCount; ++other) {
-        if (bitmaps[other - 1] == bitmaps[number - 1]) continue;  // a rune that reads the same turned over
+        if (other == number) continue;
         EXPECT_LT(own, MeanDifference(shrunk, bitmaps[other - 1])) << number << "@" << scale << " like " << other;
       }
     }

@@ -13,6 +13,7 @@ struct Word {
   bool read;
   int number;
   TTokenFault fault;
+  TRuneLie lie = TRuneLie::Either;
 };
 
 struct Case {
@@ -24,6 +25,8 @@ struct Case {
 
 using K = TSelectorKind;
 using F = TTokenFault;
+constexpr TRuneLie Up = TRuneLie::Upright;
+constexpr TRuneLie Rev = TRuneLie::Reversed;
 
 const Case kCases[] = {
     {"position kind 1", "@", K::PositionKind1, {}},
@@ -44,6 +47,16 @@ const Case kCases[] = {
      {{0, false, 0, F::NotANumber}, {4, true, 4, F::None}}},
     {"no word is a number", "a b", K::Malformed,
      {{0, false, 0, F::NotANumber}, {2, false, 0, F::NotANumber}}},
+    {"marks mixed with a plain number", "^12 _19 7", K::RuneList,
+     {{0, true, 12, F::None, Up}, {4, true, 19, F::None, Rev}, {8, true, 7, F::None}}},
+    {"a mark alone", "^ 7", K::RuneList, {{0, false, 0, F::MarkAlone, Up}, {2, true, 7, F::None}}},
+    {"only marks alone", "_ ^", K::Malformed, {{0, false, 0, F::MarkAlone, Rev}, {2, false, 0, F::MarkAlone, Up}}},
+    {"a mark before a word, a sign or another mark", "_x ^+3 ^^3", K::Malformed,
+     {{0, false, 0, F::MarkAlone, Rev}, {3, false, 0, F::MarkAlone, Up}, {7, false, 0, F::MarkAlone, Up}}},
+    {"a mark before 25", "^25", K::RuneList, {{0, true, 25, F::OutOfRange, Up}}},
+    {"a marked number with a tail", "_3x", K::RuneList, {{0, true, 3, F::ReadsAsLess, Rev}}},
+    {"ten digits after the mark count", "^00000000003", K::RuneList, {{0, true, 0, F::ReadsAsLess, Up}}},
+    {"a mark after the number is a tail", "3^", K::RuneList, {{0, true, 3, F::ReadsAsLess}}},
 };
 
 TEST(Selector, KindNumbersOffsetsAndFaults) {
@@ -63,6 +76,7 @@ TEST(Selector, KindNumbersOffsetsAndFaults) {
         runes.push_back(word.number);
       }
       EXPECT_EQ(token.fault, word.fault) << c.name << " word " << i;
+      EXPECT_EQ(token.lie, word.lie) << c.name << " word " << i;
     }
     EXPECT_EQ(selector.Runes(), runes) << c.name;
   }

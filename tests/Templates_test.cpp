@@ -75,6 +75,49 @@ TEST(Templates, Cases) {
   for (const Row& row : rows) EXPECT_EQ(Load(row.content), row.expected) << row.name;
 }
 
+// The size line may carry the reading order after its two numbers; the grid, the places and
+// the meanings read the same with it or without it, and a faulty order reads in grid order.
+TEST(Templates, ReadingOrder) {
+  const std::string order = Cp1251("порядок");
+  struct Row { const char* name; std::string sizeLine; std::vector<std::size_t> expected; };
+  const std::vector<Row> rows = {
+      {"no order", "3 1", {0, 1, 2}},
+      {"an order", "3 1 " + order + " 3 1 2", {2, 0, 1}},
+      {"tabs and runs of blanks", "3 1\t" + order + "   2\t3 1 ", {1, 2, 0}},
+      {"a place left out", "3 1 " + order + " 3 1", {0, 1, 2}},
+      {"a place twice", "3 1 " + order + " 3 3 1", {0, 1, 2}},
+      {"a place out of range", "3 1 " + order + " 1 2 4", {0, 1, 2}},
+      {"place 0", "3 1 " + order + " 0 1 2", {0, 1, 2}},
+      {"a word", "3 1 " + order + " 3 1 x", {0, 1, 2}},
+      {"a number with a tail", "3 1 " + order + " 3 1 2x", {0, 1, 2}},
+      {"a sign", "3 1 " + order + " 3 1 +2", {0, 1, 2}},
+      {"the word alone", "3 1 " + order, {0, 1, 2}},
+      {"the word not third", "3 1 rest " + order + " 3 1 2", {0, 1, 2}},
+      {"the word in capitals", "3 1 " + Cp1251("Порядок") + " 3 1 2", {0, 1, 2}},
+  };
+  const std::string plain = Load(":t\n3 1\nx@!\nA\nB\nC\n");
+  for (const Row& row : rows) {
+    TRuneDeskTpls tpls;
+    ReadTemplates(":t\n" + row.sizeLine + "\nx@!\nA\nB\nC\n", tpls);
+    ASSERT_EQ(tpls.items.size(), 1u) << row.name;
+    EXPECT_EQ(Describe(tpls), plain) << row.name;
+    EXPECT_EQ(ReadingOrder(tpls.items[0]), row.expected) << row.name;
+  }
+  // A spread of another size than its template is read in grid order.
+  TRuneDeskTpls tpls;
+  ReadTemplates(":t\n3 1 " + order + " 3 2 1\nxxx\n", tpls);
+  EXPECT_EQ(ReadingOrder(tpls.items[0], 3), (std::vector<std::size_t>{2, 1, 0}));
+  EXPECT_EQ(ReadingOrder(tpls.items[0], 2), (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(Templates, PlaceName) {
+  EXPECT_EQ(PlaceName(Cp1251("Январь — с чем вы войдёте в год")), Cp1251("Январь"));
+  EXPECT_EQ(PlaceName(Cp1251("Первый путь, итог — куда — он приведёт")), Cp1251("Первый путь, итог"));
+  EXPECT_EQ(PlaceName(Cp1251("Без тире")), Cp1251("Без тире"));
+  EXPECT_EQ(PlaceName(Cp1251("Слитно—тире")), Cp1251("Слитно—тире"));
+  EXPECT_EQ(PlaceName(""), "");
+}
+
 TEST(Templates, MissingFileAddsNothing) {
   TRuneDeskTpls tpls;
   TTemplatesTrace trace;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interpret/Engine.h"
+#include "interpret/Overview.h"
 #include "interpret/Selector.h"
 #include "knowledge/Cp1251.h"
 #include "knowledge/Limits.h"
@@ -110,6 +111,14 @@ private:
                  ": лишние позиции останутся пустыми",
              ("расклады больше " + std::to_string(RuneCount) + " позиций").c_str());
     }
+    if (lines.hasOrder) {
+      const std::string problem = OrderProblem(lines.orderWords, count);
+      if (!problem.empty()) {
+        Report(templatesFile_, lines.size,
+               name + problem + "; пока порядок не исправлен, места читаются в порядке сетки",
+               "ошибки порядка чтения");
+      }
+    }
     if (tpl.meanings.size() < count) {
       Report(templatesFile_, lines.header,
              name + "позиций " + std::to_string(count) + ", а значений позиций только " +
@@ -169,6 +178,42 @@ private:
       return;
     }
     for (std::size_t rune = 0; rune < values.size(); ++rune) CheckRune(values[rune], trace.runes[rune], rune);
+    CheckOverview(values.overview, trace);
+  }
+
+  // The overview lines: known keys, and the rune lists of the keys that have one.
+  void CheckOverview(const TOverviewTexts& overview, const TValuesTrace& trace) {
+    const char* const kind = "ошибки в строках обзора";
+    const std::vector<std::string_view> known = OverviewKeys();
+    // A banner of stars is a comment; a known key without "=" is a slip.
+    for (const auto& [line, text] : trace.overviewWithoutEquals) {
+      const std::string name = Cp1251ToUtf8(text);
+      const bool keyed = std::any_of(known.begin(), known.end(),
+                                     [&](std::string_view key) { return name.rfind(key, 0) == 0; });
+      if (keyed) Report(valuesFile_, line, "в строке обзора («;*») нет знака «=»: программа её пропустит", kind);
+    }
+    for (const auto& [key, line] : trace.overview) {
+      const std::string name = Cp1251ToUtf8(key);
+      if (std::find(known.begin(), known.end(), name) == known.end()) {
+        Report(valuesFile_, line, "ключ обзора «" + name + "» программе не известен: строка не войдёт в обзор", kind);
+        continue;
+      }
+      if (!IsRuneListKey(name)) continue;
+      const std::string& text = overview.texts.at(key);
+      std::string list, sentence;
+      const bool split = SplitAt(text, ':', &list, &sentence) != std::string::npos;
+      const TSelector selector = ReadSelector(list);
+      const bool clean = split && selector.kind == TSelectorKind::RuneList &&
+                         std::all_of(selector.tokens.begin(), selector.tokens.end(), [](const TSelectorToken& token) {
+                           return token.fault == TTokenFault::None && token.lie == TRuneLie::Either;
+                         });
+      if (!clean) {
+        Report(valuesFile_, line,
+               "ключ обзора «" + name + "»: текст начинается с номеров рун от 0 до " + std::to_string(LastRune) +
+                   " через пробел и «:»; иначе фраза не войдёт в обзор или войдёт не тогда",
+               kind);
+      }
+    }
   }
 
   void CheckRune(const TRuneValue& value, const TValuesTrace::Fields& lines, std::size_t rune) {
@@ -242,6 +287,12 @@ private:
           break;
         case TTokenFault::OutOfRange:
           Report(valuesFile_, line, shown + "номер руны " + word + " " + OutsideRuneNumbers(), kind);
+          break;
+        case TTokenFault::MarkAlone:
+          Report(valuesFile_, line,
+                 shown + "«" + word + "»: после знака положения нет номера руны; знак ставят прямо "
+                         "перед номером: ^12 — руна лежит прямо, _12 — перевёрнутой",
+                 kind);
           break;
       }
     }

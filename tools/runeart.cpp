@@ -33,7 +33,8 @@ constexpr int kTileHeight = 100;
 constexpr int kRuneCount = 25;
 
 // The tile is a superellipse centred in the picture, a little uneven along its rim. Its shape is
-// symmetric top to bottom, so that a rune turned over lies in the same outline.
+// symmetric top to bottom; turned a half-turn, it shows its rim mirrored side to side, as a real
+// tile would.
 constexpr double kCentreX = 36.5;
 constexpr double kCentreY = 50.0;
 constexpr double kHalfWidth = 33.0;
@@ -248,8 +249,9 @@ QImage UprightPicture(int rune, int scale) {
   return image;
 }
 
-// For a glyph that reads the same upside down, the lower half repeats the upper half, so that
-// the picture is its own mirror image and the reversed picture is the very same one.
+// For a glyph that reads the same top to bottom, the lower half of the upright picture repeats
+// the upper half. Only the upright pictures are drawn so: they are files that the program's
+// users may keep, and they stay byte for byte as they were first drawn.
 QImage MadeSymmetric(const QImage& image) {
   QImage out = image;
   for (int y = 0; y < image.height() / 2; ++y) {
@@ -258,13 +260,10 @@ QImage MadeSymmetric(const QImage& image) {
   return out;
 }
 
-// The runes whose two pictures are drawn as one. Беркана (2) and Гебо (7) read the same either
-// way too, but their pictures keep the grain of the wood they were first drawn with: the rune
-// pictures are files that the program's users may keep, and they stay byte for byte as they are.
-constexpr std::array<int, 7> kSymmetricPictures = {3, 9, 10, 12, 17, 21, 23};
+constexpr std::array<int, 7> kSymmetricUprights = {3, 9, 10, 12, 17, 21, 23};
 
-bool IsSymmetric(int rune) {
-  return std::find(kSymmetricPictures.begin(), kSymmetricPictures.end(), rune) != kSymmetricPictures.end();
+bool HasSymmetricUpright(int rune) {
+  return std::find(kSymmetricUprights.begin(), kSymmetricUprights.end(), rune) != kSymmetricUprights.end();
 }
 
 // ---- the bitmap file ------------------------------------------------------------------------
@@ -345,11 +344,14 @@ QString AtScale(const QString& folder, int number, int scale, const char* suffix
 // per pixel.
 constexpr std::array<int, 2> kHighDensityScales = {2, 3};
 
-// The upright and reversed pictures of a rune at one scale.
+// The upright and reversed pictures of a rune at one scale. A rune lies reversed as a stone or
+// a wooden tile does when it is turned a half-turn, so the reversed picture is the upright one
+// turned by 180 degrees: the runes whose sign reads the same turned show the same sign, on
+// wood whose grain runs the other way.
 std::pair<QImage, QImage> RunePictures(int rune, int scale) {
   QImage upright = UprightPicture(rune, scale);
-  if (IsSymmetric(rune)) upright = MadeSymmetric(upright);
-  QImage reversed = IsSymmetric(rune) ? upright : upright.mirrored(false, true);
+  if (HasSymmetricUpright(rune)) upright = MadeSymmetric(upright);
+  QImage reversed = upright.mirrored(true, true);
   return {upright, reversed};
 }
 

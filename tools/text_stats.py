@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Counts in the rune texts of a values source (UTF-8): words per text without its groups,
 groups per rune, the distinct pairs of runes that the combination groups name, and the length
-of whole readings of the largest spread, expanded the way the program expands them.
+of whole readings of the largest spread, expanded the way the program expands them, and how
+often a reading holds a pair text that its partner's own text, as it lies, contradicts.
 
-Usage: tools/text_stats.py [values.txt] [templates.txt] [--readings N] [--show SPREAD]
---show prints a whole reading of the named spread, the cast of 500 in which most groups fire."""
+A rune in a group's list is either a plain number (the rune lying either way), "^N" (rune N lying
+upright) or "_N" (rune N lying reversed).
+
+Usage: tools/text_stats.py [values.txt] [templates.txt] [--readings N] [--show SPREAD [--seed N]]
+--show prints a whole reading of the named spread in its reading order, the cast of 500 (drawn
+from --seed) in which most groups fire."""
 import random
 import re
 import statistics
@@ -13,6 +18,38 @@ import sys
 GROUP = re.compile(r"\{([^:{}]*):([^}]*)\}")
 WORD = re.compile(r"[0-9A-Za-zА-Яа-яЁё]+(?:[-’'][0-9A-Za-zА-Яа-яЁё]+)*")
 RTF = re.compile(r"\\[a-z]+-?\d* ?")
+
+
+# Pair texts that say the opposite of their partner's own text when the partner lies the other
+# way: (the text's key, the partner, how the partner lies when they clash, and for a pair whose
+# partner contradicts it either way, the words that clash). A promise in an upright text clashes
+# with its partner reversed; a warning in a reversed text, with its partner upright. A pair text
+# that no longer names that partner, names it only lying the right way, or no longer says the
+# clashing words, never clashes.
+CLASHES = [
+    ("[0", 7, False), ("[1", 18, False), ("[2", 9, False), ("[3", 19, False), ("[4", 14, False),
+    ("[5", 24, False), ("[6", 11, False), ("[7", 16, False), ("[8", 2, False), ("[9", 16, False),
+    ("[10", 12, False), ("[11", 20, False), ("[12", 1, False), ("[13", 2, False), ("[14", 16, False),
+    ("[15", 19, False), ("[16", 1, False), ("[18", 4, False), ("[19", 20, False), ("[20", 5, False),
+    ("[21", 12, False), ("[22", 19, False), ("[24", 8, False, "беда пройдёт стороной"), ("[24", 8, True, "беда пройдёт стороной"),
+    ("]12", 22, True), ("]9", 22, True), ("]4", 24, True), ("]13", 17, True), ("]6", 17, True),
+    ("]11", 22, True), ("]24", 0, True),
+]
+
+
+def selector(sel):
+    """The runes a group's list names, each with the way it must lie (None: either way)."""
+    out = []
+    for token in sel.split():
+        mark, digits = (token[0], token[1:]) if token[:1] in "^_" else ("", token)
+        if digits.isdigit() and int(digits) <= 24:
+            out.append((int(digits), {"^": True, "_": False}.get(mark)))
+    return out
+
+
+def matched(sel, lies):
+    """The listed runes lying in the spread as the list asks; lies maps a rune to upright."""
+    return [n for n, want in selector(sel) if n in lies and (want is None or lies[n] == want)]
 
 
 def words(text):
@@ -38,11 +75,14 @@ def load_spreads(path):
         if not line or line[0] == ";":
             continue
         if line[0] == ":":
-            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0, "meanings": []}
+            cur = {"name": line[1:], "kinds": [], "rows": 0, "read": 0, "meanings": [], "order": []}
             spreads.append(cur)
             state = "size"
         elif state == "size":
-            cur["rows"] = int(line.split()[1])
+            fields = line.split()
+            cur["rows"] = int(fields[1])
+            if len(fields) > 2 and fields[2] == "порядок":
+                cur["order"] = [int(f) - 1 for f in fields[3:] if f.isdigit()]
             state = "grid"
         elif state == "grid":
             cur["kinds"] += [{"x": 0, "@": 1, "!": 2}[c] for c in line if c in "x@!"]
@@ -54,15 +94,14 @@ def load_spreads(path):
     return spreads
 
 
-def expand(text, spread, kind, names):
+def expand(text, lies, kind, names):
     def group(m):
         sel, body = m.group(1), m.group(2)
         if sel == "@":
             return body if kind == 1 else ""
         if sel == "!":
             return body if kind == 2 else ""
-        listed = [int(t) for t in sel.split() if t.lstrip("-").isdigit()]
-        present = [n for n in listed if n in spread]
+        present = matched(sel, lies)
         if not present:
             return ""
         joined = names[present[0]] if len(present) == 1 else \
@@ -71,7 +110,7 @@ def expand(text, spread, kind, names):
     return GROUP.sub(group, text)
 
 
-def fired_groups(text, spread, kind):
+def fired_groups(text, lies, kind):
     count = 0
     for sel, _ in GROUP.findall(text):
         if sel == "@":
@@ -79,8 +118,24 @@ def fired_groups(text, spread, kind):
         elif sel == "!":
             count += kind == 2
         else:
-            count += any(int(t) in spread for t in sel.split() if t.lstrip("-").isdigit())
+            count += bool(matched(sel, lies))
     return count
+
+
+def clashes(runes, lies):
+    """The clashing pair texts that fire in a spread. A group that names the partner lying the
+    clashing way was written for it, so only a group naming the partner either way can clash."""
+    found = []
+    for key, partner, partner_upright, *words_that_clash in CLASHES:
+        rune = int(key[1:])
+        if rune not in lies or partner not in lies or lies[rune] != (key[0] == "[") \
+                or lies[partner] != partner_upright:
+            continue
+        text = runes.get(rune, {}).get(key[0], "")
+        if any((partner, None) in selector(sel) and all(w in body for w in words_that_clash)
+               for sel, body in GROUP.findall(text) if sel not in ("@", "!")):
+            found.append(key)
+    return found
 
 
 def show(spread_name, runes, templates, names, seed):
@@ -91,17 +146,21 @@ def show(spread_name, runes, templates, names, seed):
     for _ in range(500):
         cast = rng.sample(range(25), len(tpl["kinds"]))
         lies = [rng.random() < 0.5 for _ in cast]
-        score = sum(fired_groups(runes[r].get(k, ""), cast, kind)
+        how = dict(zip(cast, lies))
+        score = sum(fired_groups(runes[r].get(k, ""), how, kind)
                     for r, up, kind in zip(cast, lies, tpl["kinds"]) for k in ("$", "[" if up else "]"))
         if best is None or score > best[0]:
             best = (score, cast, lies)
     score, cast, lies = best
+    lying = dict(zip(cast, lies))
     print(f"== {spread_name}: {score} groups fire")
-    for i, (r, up, kind) in enumerate(zip(cast, lies, tpl["kinds"])):
+    order = tpl["order"] if sorted(tpl["order"]) == list(range(len(cast))) else range(len(cast))
+    for place, i in enumerate(order):
+        r, up, kind = cast[i], lies[i], tpl["kinds"][i]
         how = "прямая" if up else "перевёрнутая"
-        print(f"\n{i + 1}. {meanings[i]}: — {names[r]}, {how}")
-        print("  " + expand(runes[r].get("$", ""), cast, kind, names))
-        print("  " + RTF.sub("", expand(runes[r].get("[" if up else "]", ""), cast, kind, names)))
+        print(f"\n{place + 1}. {meanings[i]}: — {names[r]}, {how}")
+        print("  " + expand(runes[r].get("$", ""), lying, kind, names))
+        print("  " + RTF.sub("", expand(runes[r].get("[" if up else "]", ""), lying, kind, names)))
 
 
 def main(argv):
@@ -125,8 +184,8 @@ def main(argv):
                 if sel in ("@", "!"):
                     continue
                 groups[n] += 1
-                for other in sel.split():
-                    pairs.add(tuple(sorted((n, int(other)))))
+                for other, _ in selector(sel):
+                    pairs.add(tuple(sorted((n, other))))
     counts = [w for w, _ in lengths]
     print(f"words per text without groups: min {min(counts)} ({min(lengths)[1]}), "
           f"median {statistics.median(counts)}, max {max(counts)} ({max(lengths)[1]})")
@@ -136,26 +195,36 @@ def main(argv):
     print("combination groups per rune:", " ".join(f"{n}:{g}" for n, g in groups.items()),
           f"(total {sum(groups.values())})")
     print("distinct pairings:", len(pairs))
+    forms = {"either": 0, "upright": 0, "reversed": 0, "mixed": 0}
+    for r in runes.values():
+        for key in "$[]":
+            for sel, _ in GROUP.findall(r.get(key, "")):
+                if sel in ("@", "!"):
+                    continue
+                ways = {want for _, want in selector(sel)}
+                forms["mixed" if len(ways) > 1 else {None: "either", True: "upright", False: "reversed"}[ways.pop()]] += 1
+    print("pair groups by form:", ", ".join(f"{k} {v}" for k, v in forms.items()))
     largest = max(load_spreads(templates), key=lambda s: len(s["kinds"]))
     rng = random.Random(1)
-    totals, fired = [], []
+    totals, fired, clashing = [], [], 0
     for _ in range(count):
         spread = rng.sample(range(25), len(largest["kinds"]))
+        lies = {rune: rng.random() < 0.5 for rune in spread}
         total = shots = 0
         for rune, kind in zip(spread, largest["kinds"]):
-            upright = rng.random() < 0.5
             r = runes.get(rune, {})
-            for key in ("$", "[" if upright else "]"):
+            for key in ("$", "[" if lies[rune] else "]"):
                 text = r.get(key, "")
-                total += words(expand(text, spread, kind, names))
+                total += words(expand(text, lies, kind, names))
                 shots += sum(1 for sel, _ in GROUP.findall(text)
-                             if sel not in ("@", "!") and any(int(t) in spread for t in sel.split()
-                                                              if t.lstrip("-").isdigit()))
+                             if sel not in ("@", "!") and matched(sel, lies))
         totals.append(total)
         fired.append(shots)
+        clashing += bool(clashes(runes, lies))
     print(f"whole readings of «{largest['name']}» ({len(largest['kinds'])} runes, {count} casts): "
           f"words min {min(totals)}, median {statistics.median(totals)}, max {max(totals)}; "
-          f"combination groups fired median {statistics.median(fired)}")
+          f"combination groups fired median {statistics.median(fired)}; "
+          f"readings with a clashing pair text {100 * clashing / count:.1f} %")
 
 
 if __name__ == "__main__":
