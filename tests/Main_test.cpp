@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/StartUp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -334,16 +335,21 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
   EXPECT_EQ(interpretations.count(), 0);
   form->New2->actions()[0]->trigger();
   RunEventLoop();
-  const TRuneDesk* shown = nullptr;
+  std::vector<int> shown;
+  TKnowledgePtr knowledge;
   QObject* owner = nullptr;
   WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
-    shown = dialog->desk;
+    for (const TRune& r : dialog->Desk()->runes) shown.push_back(r.rune);
+    knowledge = dialog->Knowledge();
     owner = dialog->parent();
     dialog->accept();
   });
   QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
   EXPECT_EQ(interpretations.count(), 1);
-  EXPECT_EQ(shown, &form->ActiveChild()->desk);
+  std::vector<int> cast;
+  for (const TRune& r : form->ActiveChild()->desk.runes) cast.push_back(r.rune);
+  EXPECT_EQ(shown, cast);
+  EXPECT_EQ(knowledge, form->Knowledge());
   EXPECT_EQ(owner, form.get());
   EXPECT_EQ(form->InterpretDialog(), form->findChild<TInterpretForm*>());  // one, kept
   form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
@@ -668,7 +674,7 @@ TEST_F(MainFixture, F1ChoosesThePageOfWhatIsInFront) {
   form->New2->actions()[1]->trigger();
   EXPECT_EQ(HelpPageFor(form->MdiArea), QStringLiteral("spreads.html"));
   EXPECT_EQ(HelpPageFor(form->InterpretDialog()), QStringLiteral("interpret.html"));
-  TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge()->values);
+  TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge());
   EXPECT_EQ(HelpPageFor(&entry), QStringLiteral("manual.html"));
 }
 

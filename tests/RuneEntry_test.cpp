@@ -14,16 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "gui_helpers.h"
-#include "knowledge/Cp1251.h"
+#include "helpers.h"
 #include "spread/RunePictures.h"
 
 namespace {
-
-std::string Cp1251(const char* utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
 
 // The runes' names as the program ships them.
 TRuneValues Names() {
@@ -69,7 +63,7 @@ struct Sequence {
 using Slots = std::vector<std::pair<int, bool>>;
 
 struct EntryFixture : ::testing::Test {
-  EntryFixture() : values(Names()), tpl(Cross()), form(tpl, values) {}
+  EntryFixture() : values(Names()), tpl(Cross()), form(tpl, KnowledgeOf(values)) {}
 
   void ShowActive() {
     form.show();
@@ -313,7 +307,7 @@ TEST_F(EntryFixture, EscapeAsksOnlyOnceARuneIsLaid) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Rejected);
 
-  TRuneEntryForm untouched(tpl, values);
+  TRuneEntryForm untouched(tpl, KnowledgeOf(values));
   untouched.show();
   {
     ModalGuard guard;
@@ -372,7 +366,7 @@ TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
   }
   wheel.meanings.assign(wheel.positions.size(), "meaning");
   const TRuneValues values = Names();
-  TRuneEntryForm form(wheel, values);
+  TRuneEntryForm form(wheel, KnowledgeOf(values));
   form.show();
   RunEventLoop();
   const QSize screen = form.screen()->availableGeometry().size();

@@ -57,7 +57,7 @@ struct InterpretFixture : ::testing::Test {
       inspected = true;
       dialog->BitBtn1->click();
     });
-    EXPECT_EQ(form.ShowInterpretation(spread, tpl, values, first), QDialog::Accepted);
+    EXPECT_EQ(form.ShowInterpretation(spread, tpl, KnowledgeOf(values), first), QDialog::Accepted);
     EXPECT_TRUE(inspected);
   }
 
@@ -196,7 +196,7 @@ TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
 TEST_F(InterpretFixture, EscAndEnterClose) {
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     WhenModal<TInterpretForm>([key](TInterpretForm* dialog) { QTest::keyClick(dialog, key); });
-    EXPECT_EQ(form.ShowInterpretation(desk, tpl, values), QDialog::Accepted) << key;
+    EXPECT_EQ(form.ShowInterpretation(desk, tpl, KnowledgeOf(values)), QDialog::Accepted) << key;
   }
 }
 
