@@ -200,7 +200,7 @@ TMDIChild* TMainForm::ActiveChild() const {
 
 TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
   TSpreadHooks hooks;
-  // The window is built with the knowledge of now, which the dialog then shows it with.
+  // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {
     InterpretDialog()->ShowInterpretation(child.desk, child.tpl, knowledge, first);
   };

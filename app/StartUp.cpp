@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSettings>
 
 #include "app/Main.h"
 #include "interpret/ReportViewer.h"

@@ -19,17 +19,6 @@
 
 namespace {
 
-// The runes' names as the program ships them.
-TRuneValues Names() {
-  const char* names[] = {"Вуньо", "Ансуз",  "Беркана", "Дагаз",  "Эваз",   "Эйваз",  "Феху",
-                         "Гебо",  "Хагалаз", "Ингуз",  "Иса",    "Йера",   "Кеназ",  "Лагуз",
-                         "Манназ", "Наутиз", "Отала",  "Перт",   "Райдо",  "Соулу",  "Тейваз",
-                         "Турисаз", "Уруз",  "Пустая руна", "Альгиз"};
-  TRuneValues values;
-  for (int r = 0; r < RuneCount; ++r) values[static_cast<std::size_t>(r)].name = Cp1251(names[r]);
-  return values;
-}
-
 // A cross: the five positions of a 3 × 3 grid, in reading order.
 TRuneDeskTpl Cross() {
   TRuneDeskTpl tpl;
@@ -63,7 +52,7 @@ struct Sequence {
 using Slots = std::vector<std::pair<int, bool>>;
 
 struct EntryFixture : ::testing::Test {
-  EntryFixture() : values(Names()), tpl(Cross()), form(tpl, KnowledgeOf(values)) {}
+  EntryFixture() : values(RuneNamesAsShipped()), tpl(Cross()), form(tpl, KnowledgeOf(values)) {}
 
   void ShowActive() {
     form.show();
@@ -365,7 +354,7 @@ TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
     for (int32_t col = 0; col < 5; col += 2) wheel.positions.push_back({col, row, 0});
   }
   wheel.meanings.assign(wheel.positions.size(), "meaning");
-  const TRuneValues values = Names();
+  const TRuneValues values = RuneNamesAsShipped();
   TRuneEntryForm form(wheel, KnowledgeOf(values));
   form.show();
   RunEventLoop();

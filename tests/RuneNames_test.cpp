@@ -10,17 +10,6 @@
 
 namespace {
 
-// The runes' names in a small set of values of our own, spelt as the program ships them.
-TRuneValues Names() {
-  const char* names[] = {"Вуньо", "Ансуз",  "Беркана", "Дагаз",  "Эваз",   "Эйваз",  "Феху",
-                         "Гебо",  "Хагалаз", "Ингуз",  "Иса",    "Йера",   "Кеназ",  "Лагуз",
-                         "Манназ", "Наутиз", "Отала",  "Перт",   "Райдо",  "Соулу",  "Тейваз",
-                         "Турисаз", "Уруз",  "Пустая руна", "Альгиз"};
-  TRuneValues values;
-  for (int r = 0; r < RuneCount; ++r) values[static_cast<std::size_t>(r)].name = Cp1251(names[r]);
-  return values;
-}
-
 std::u32string Unicode(const std::string& cp1251) {
   std::u32string text;
   for (const char byte : cp1251) text.push_back(Cp1251ToUnicode(static_cast<unsigned char>(byte)));
@@ -92,7 +81,7 @@ TEST(RuneNames, PrefixesFindEveryRuneTheyBegin) {
       {U"фехуу", {}},          // longer than the name
       {U"1", {}},
   };
-  const TRuneValues values = Names();
+  const TRuneValues values = RuneNamesAsShipped();
   for (const Row& row : rows) {
     EXPECT_EQ(RunesNamed(row.start, values), row.runes) << row.start.size() << " " << row.runes.size();
   }
@@ -106,7 +95,7 @@ TEST(RuneNames, EveryCapitalOfTheCodePageMatchesItsSmallLetter) {
     const int capital = UnicodeToCp1251(capitals[i]), small = UnicodeToCp1251(smalls[i]);
     ASSERT_GE(capital, 0);
     ASSERT_GE(small, 0);
-    TRuneValues values = Names();
+    TRuneValues values = RuneNamesAsShipped();
     values[5].name = std::string(1, static_cast<char>(capital)) + "x";
     EXPECT_EQ(RunesNamed(std::u32string(1, smalls[i]), values), std::vector<int>{5}) << i;
     values[5].name = Cp1251("ж") + static_cast<char>(small);
@@ -134,7 +123,7 @@ TEST(RuneNames, LettersGatherUntilTheyNameOneRune) {
       {"no letter: the typed ones shortened", U"e", U"", U"e", {4, 5}, -1, false},
       {"no letter and nothing typed", U"", U"", U"", {}, -1, false},
   };
-  const TRuneValues values = Names();
+  const TRuneValues values = RuneNamesAsShipped();
   for (const Row& row : rows) {
     const TRuneTyping typing = TypeRuneLetter(row.typed, row.letter, values);
     EXPECT_EQ(typing.typed, row.kept) << row.what;

@@ -55,6 +55,17 @@ inline std::string Cp1251(const std::string& utf8) {
   return bytes;
 }
 
+// Values that hold only the runes' names, spelt as the program ships them.
+inline TRuneValues RuneNamesAsShipped() {
+  const char* names[] = {"Вуньо", "Ансуз",  "Беркана", "Дагаз",  "Эваз",   "Эйваз",  "Феху",
+                         "Гебо",  "Хагалаз", "Ингуз",  "Иса",    "Йера",   "Кеназ",  "Лагуз",
+                         "Манназ", "Наутиз", "Отала",  "Перт",   "Райдо",  "Соулу",  "Тейваз",
+                         "Турисаз", "Уруз",  "Пустая руна", "Альгиз"};
+  TRuneValues values;
+  for (std::size_t r = 0; r < values.size(); ++r) values[r].name = Cp1251(names[r]);
+  return values;
+}
+
 // Knowledge of `values` and no templates, shared as the windows share it.
 inline TKnowledgePtr KnowledgeOf(const TRuneValues& values) {
   auto knowledge = std::make_shared<TKnowledge>();
