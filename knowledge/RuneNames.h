@@ -13,7 +13,8 @@ std::vector<int> RunesNamed(std::u32string_view start, const TRuneValues& values
 
 // What the letters typed so far tell.
 struct TRuneTyping {
-  std::u32string typed;         // the letters kept, in lower case: they begin more than one name
+  std::u32string typed;         // the letters kept, in lower case, while they begin more than one
+                                // rune's name; else empty
   std::vector<int> candidates;  // the runes whose names `typed` begins
   int rune = -1;                // the one rune the letters name, or -1
   bool unmatched = false;       // the letter began no name, neither after `typed` nor alone
