@@ -30,10 +30,8 @@ public:
   // shares the knowledge until the next spread is shown. Returns the modal result.
   int ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first = 0);
 
-  // The spread shown last, the dialog's own copy, and its template and knowledge; null before
-  // the first.
+  // The spread shown last (the dialog's own copy) and its knowledge; null before the first.
   const TRuneDesk* Desk() const { return shown_ ? &shown_->desk : nullptr; }
-  const TRuneDeskTpl* Template() const { return shown_ ? &shown_->tpl : nullptr; }
   TKnowledgePtr Knowledge() const { return shown_ ? shown_->knowledge : nullptr; }
 
   // Rebuilds the picture, the meaning and the text for the rune selected in Runes.
