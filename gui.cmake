@@ -12,6 +12,7 @@ add_library(velanta_platform STATIC
   platform/Icons.cpp
   platform/KeyboardCues.cpp
   platform/LineLimit.cpp
+  platform/Menus.cpp
   platform/Settings.cpp
   platform/Mdi.cpp
   platform/QtText.cpp
@@ -107,6 +108,8 @@ set(VELANTA_MAIL_ADDRESS "" CACHE STRING "The author's mail address, shown in th
 add_library(velanta_forms STATIC
   app/CommandLine.cpp
   app/Main.cpp
+  app/MainActions.cpp
+  app/StartUp.cpp
   app/about.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
@@ -118,6 +121,7 @@ add_library(velanta_forms STATIC
   journal/ReadingsModel.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
+  spread/RuneGrid.cpp
   spread/RunePictures.cpp
   statistics/RuneChart.cpp
   statistics/StatisticsTab.cpp
@@ -166,7 +170,7 @@ function(velanta_link_program target)
   target_link_libraries(${target} PRIVATE velanta_forms)
 endfunction()
 
-add_executable(velanta WIN32 app/main.cpp)
+add_executable(velanta WIN32 app/Program.cpp)
 velanta_link_program(velanta)
 set_target_properties(velanta PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "app/Main.h"
+#include "app/StartUp.h"
 
 // Reads the options from `arguments` (the program's name first): --journal FILE, --knowledge
 // DIR and the reports to show. --help and --version print their text and end the program, and

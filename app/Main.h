@@ -1,27 +1,21 @@
 // The main window: the frame that holds the spread windows, with its menu, tool bar and
-// commands, and the owner of its dialogs; and the program's start-up, which builds it from the
-// knowledge files.
+// commands (their table in app/MainActions.cpp), and the owner of its dialogs. The program's
+// start-up, which builds it from the knowledge files, is app/StartUp.
 #pragma once
 
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <stdexcept>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include <QMainWindow>
-#include <QStringList>
 #include <QPointer>
 
+#include "app/StartUp.h"
 #include "journal/Journal.h"
 #include "knowledge/Knowledge.h"
 #include "spread/RuneDesk.h"
 
 class QAction;
 class QCloseEvent;
-class QApplication;
 class QFileDialog;
 class QIcon;
 class QMdiArea;
@@ -35,13 +29,6 @@ class TJournalForm;
 class TJournalKeeper;
 class TMDIChild;
 struct TPrintJob;
-
-// The start cannot go on: what() is the message, `detail` (UTF-8) says which file, line and why.
-struct TStartError : std::runtime_error {
-  TStartError(const std::string& message, std::string detail)
-      : std::runtime_error(message), detail(std::move(detail)) {}
-  std::string detail;
-};
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -136,8 +123,7 @@ private:
   void CreateToolBar();
   void SetKnowledge(TKnowledgePtr knowledge);
   void FillNewMenu();
-  void FillTemplateMenu(QMenu* menu, std::size_t first, std::size_t last,
-                        void (TMainForm::*choose)(std::size_t));
+  void FillTemplateMenu(QMenu* menu, void (TMainForm::*choose)(std::size_t));
   void UpdateWindowMenu();
   QMenu* MenuAt(TMenuPlace place) const;
 
@@ -185,25 +171,3 @@ private:
   TAboutBox* aboutDialog_ = nullptr;
   QPointer<TJournalForm> journalForm_;
 };
-
-// Sets the application's title and icon and loads Qt's Russian texts.
-void SetUpApplication(QApplication& app);
-
-// Builds the main window. When the rune values cannot be loaded it tells the user so and
-// returns null.
-std::unique_ptr<TMainForm> CreateMainForm(const TKnowledgeFiles& files = {});
-
-// What the command line chose (app/CommandLine); unset parts take the program's defaults.
-struct TProgramOptions {
-  std::optional<std::filesystem::path> journal;    // --journal FILE
-  std::optional<std::filesystem::path> knowledge = std::nullopt;  // --knowledge DIR, for the shipped folder
-  QStringList reports = {};  // FILE.rtf…, shown once the window is up
-};
-
-// The journal file of a run: the one given, else the one the user started in place of a
-// damaged journal, else the user's default (DefaultJournalPath).
-std::filesystem::path JournalFile(const TProgramOptions& options);
-
-// The whole run: the main window and the message loop. Returns the exit status: 0, or 1 when
-// the start had to be abandoned.
-int RunProgram(const TKnowledgeFiles& files = {}, const TProgramOptions& options = {});

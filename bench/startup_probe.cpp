@@ -1,7 +1,7 @@
 // The program's start-up, exactly as its entry runs it, ended at the first moment the event
 // loop is idle (see ProbeEnd.h). scripts/bench times whole runs of it against bare_mdi_probe.
 #include "app/CommandLine.h"
-#include "app/Main.h"
+#include "app/StartUp.h"
 #include "help/Htmlhelp.h"
 #include "platform/Application.h"
 #include "ProbeEnd.h"

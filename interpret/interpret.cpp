@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -119,16 +120,15 @@ void TInterpretForm::CreateZoomKeys() {
   add({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(keypad | Qt::Key_Minus)}, -1);
 }
 
-int TInterpretForm::ShowInterpretation(const TRuneDesk& desk, const TRuneDeskTpl& tpl,
-                                       const TRuneValues& values, int first) {
-  this->tpl = &tpl;
-  this->desk = &desk;
-  values_ = &values;
+int TInterpretForm::ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first) {
+  shown_.emplace(TShown{std::move(desk), std::move(tpl), std::move(knowledge)});
   {
     // Filling the list from here is not a choice of the user: no change event.
     const QSignalBlocker quiet(Runes);
     Runes->clear();
-    for (const TRune& rune : desk.runes) Runes->addItem(FromCp1251(RuneName(rune.rune, values)));
+    for (const TRune& rune : shown_->desk.runes) {
+      Runes->addItem(FromCp1251(RuneName(rune.rune, shown_->knowledge->values)));
+    }
     Runes->setCurrentIndex(first >= 0 && first < Runes->count() ? first : 0);
   }
   RunesChange();
@@ -148,12 +148,12 @@ void TInterpretForm::RunesChange() {
 }
 
 void TInterpretForm::ShowRune(int index) {
-  const TRune& rune = desk->runes[static_cast<std::size_t>(index)];
-  const TInterpret text = InterpretRune(*desk, index, *tpl, *values_);
+  const TRune& rune = shown_->desk.runes[static_cast<std::size_t>(index)];
+  const TInterpret text = InterpretRune(shown_->desk, index, shown_->tpl, shown_->knowledge->values);
   Edit->LoadRtf(InterpretationRtf(text.general, text.specific));
   ScaleText(ZoomFactor());
   Image->setPixmap(QPixmap::fromImage(RunePicture(PictureNumber(rune), Image->devicePixelRatioF())));
-  Label->setPlainText(FromCp1251(MeaningAt(*tpl, index)) + QStringLiteral(":"));
+  Label->setPlainText(FromCp1251(MeaningAt(shown_->tpl, index)) + QStringLiteral(":"));
 }
 
 void TInterpretForm::SetZoomStep(int step) { zoomStep_ = std::clamp(step, MinZoomStep, MaxZoomStep); }

@@ -2,8 +2,11 @@
 // picture, its position's meaning and its interpretation as rich text.
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 
+#include "knowledge/Knowledge.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
@@ -20,12 +23,16 @@ class TInterpretForm : public QDialog {
 public:
   explicit TInterpretForm(QWidget* parent = nullptr);
 
-  // Lists the runes of `desk` by name, selects rune `first` (the first one when `first` is
-  // not a rune of the spread; nothing when the spread is empty), shows it and runs the dialog
-  // modally. `desk`, `tpl` and `values` are read while the dialog is up. Returns the modal
-  // result.
-  int ShowInterpretation(const TRuneDesk& desk, const TRuneDeskTpl& tpl,
-                         const TRuneValues& values = RuneValues, int first = 0);
+  // Lists the runes of `desk`, a spread laid out on `tpl`, by name, selects rune `first` (the
+  // first one when `first` is not a rune of the spread; nothing when the spread is empty), shows
+  // it and runs the dialog modally. The runes are named and interpreted by the values of
+  // `knowledge` (not null). The dialog keeps its own copy of the spread and its template and
+  // shares the knowledge until the next spread is shown. Returns the modal result.
+  int ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first = 0);
+
+  // The spread shown last (the dialog's own copy) and its knowledge; null before the first.
+  const TRuneDesk* Desk() const { return shown_ ? &shown_->desk : nullptr; }
+  TKnowledgePtr Knowledge() const { return shown_ ? shown_->knowledge : nullptr; }
 
   // Rebuilds the picture, the meaning and the text for the rune selected in Runes.
   void RunesChange();
@@ -44,8 +51,6 @@ public:
   RichEdit* Edit = nullptr;         // the chosen rune's interpretation
   QPushButton* BitBtn1 = nullptr;   // OK, which also Esc presses
   QPlainTextEdit* Label = nullptr;  // the meaning of the chosen rune's position
-  const TRuneDeskTpl* tpl = nullptr;  // the spread shown, borrowed while the dialog is up
-  const TRuneDesk* desk = nullptr;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,7 +63,12 @@ private:
   void ScaleText(double ratio);
   double ZoomFactor() const;
 
-  const TRuneValues* values_ = &RuneValues;
+  struct TShown {
+    TRuneDesk desk;
+    TRuneDeskTpl tpl;
+    TKnowledgePtr knowledge;
+  };
+  std::optional<TShown> shown_;
   int zoomStep_ = 0;
   int wheelAngle_ = 0;  // wheel turn not yet made into a step (touchpads turn in small parts)
 };

@@ -16,7 +16,7 @@
 namespace {
 
 const char* const RecordKey = "journal/record";
-const char* const FileKey = "journal/file";
+const char* const FileKey = JournalFileKey;
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 

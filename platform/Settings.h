@@ -7,6 +7,9 @@
 // The settings, to read or change; changes are written when the object goes.
 QSettings ProgramSettings();
 
+// The key of the journal file the user started in place of a damaged one, which later runs open.
+inline constexpr char JournalFileKey[] = "journal/file";
+
 class QWidget;
 class QString;
 

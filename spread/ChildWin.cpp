@@ -30,6 +30,7 @@
 
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
+#include "platform/AccessibleFactory.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
 #include "platform/HelpPages.h"
@@ -128,11 +129,6 @@ public:
     QCoreApplication::sendEvent(cell, &enter);
   }
 };
-
-QAccessibleInterface* RuneCellAccessibleFactory(const QString&, QObject* object) {
-  if (auto* cell = dynamic_cast<TRuneCell*>(object)) return new TRuneCellAccessible(cell);
-  return nullptr;
-}
 
 // The spread handed in, once checked against its template.
 TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
@@ -252,11 +248,7 @@ QFileDialog* TMDIChild::SaveDlg() {
 // question line in the order of the Tab key: it carries the rune's tooltip and tells assistive
 // technology which rune lies there, how, and what its position means.
 void TMDIChild::CreateRuneLabels() {
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(RuneCellAccessibleFactory);
-    return true;
-  }();
-  (void)factoryInstalled;
+  InstallAccessibleFactory<TRuneCell, TRuneCellAccessible>();
   const auto count = static_cast<int>(desk.runes.size());
   runeCells_.assign(desk.runes.size(), nullptr);
   QWidget* before = QuestionEdit;

@@ -1,13 +1,9 @@
 #include "spread/RuneEntry.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <tuple>
+#include <utility>
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
@@ -15,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -26,211 +21,14 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "platform/Application.h"
+#include "knowledge/RuneNames.h"
 #include "platform/HelpPages.h"
 #include "platform/ScreenFit.h"
 #include "platform/QtText.h"
+#include "spread/RuneGrid.h"
 #include "spread/RunePictures.h"
 
 namespace {
-
-// The usual Latin names of the runes, by rune number, as readers type them; a rune may have
-// more than one.
-const std::array<std::vector<const char*>, RuneCount> LatinNames = {{
-    {"wunjo", "wynn"}, {"ansuz"}, {"berkano", "berkana"}, {"dagaz"}, {"ehwaz"},
-    {"eihwaz", "eiwaz"}, {"fehu"}, {"gebo"}, {"hagalaz"}, {"ingwaz", "inguz"}, {"isa"},
-    {"jera"}, {"kenaz", "kaunan"}, {"laguz"}, {"mannaz"}, {"naudiz", "nauthiz"},
-    {"othala", "othila"}, {"perthro"}, {"raido", "raidho"}, {"sowilo"}, {"tiwaz", "teiwaz"},
-    {"thurisaz"}, {"uruz"}, {"wyrd", "blank"}, {"algiz"},
-}};
-
-const QColor CellLine(255, 255, 255, 170);
-const QColor Badge(0, 60, 0, 200);
-
-bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
-  return PositionCell(tpl, static_cast<std::size_t>(position), rect);
-}
-
-void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) {
-  QFont font = painter.font();
-  font.setPixelSize(pixelSize);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.drawText(box, Qt::AlignCenter, QString::number(number));
-}
-
-// A small round badge with the position's number, in the corner of a cell that holds a rune.
-void DrawBadge(QPainter& painter, const QRect& cell, int number) {
-  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Badge);
-  painter.drawEllipse(badge);
-  painter.setPen(Qt::white);
-  DrawNumber(painter, badge, number, 12);
-}
-
-// The grid of the spread being laid out: every position an outlined cell with its number, the
-// runes laid so far, the selected position framed. The dialog keeps the runes.
-class TRuneGrid : public QWidget {
-public:
-  explicit TRuneGrid(TRuneEntryForm& form) : form_(form) {
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(GridSize(form.Template()));
-  }
-
-  // The position whose cell holds `point` (the last one where cells overlap), or -1.
-  int PositionAt(const QPoint& point) const {
-    return ::PositionAt(form_.Template(), form_.Runes().size(), point);
-  }
-
-  TRuneEntryForm& Form() const { return form_; }
-
-protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    RunGuarded([&] { Paint(painter); });
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    const int position = PositionAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && position >= 0) form_.CellClicked(position);
-  }
-
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!form_.GridKey(event->key(), event->modifiers(), event->text())) event->ignore();
-  }
-
-  void focusInEvent(QFocusEvent* event) override {
-    QWidget::focusInEvent(event);
-    update();
-  }
-
-  void focusOutEvent(QFocusEvent* event) override {
-    QWidget::focusOutEvent(event);
-    update();
-  }
-
-private:
-  void Paint(QPainter& painter) {
-    const std::vector<TRune>& runes = form_.Runes();
-    for (int i = 0; i < static_cast<int>(runes.size()); ++i) {
-      QRect cell;
-      if (!CellRect(form_.Template(), i, cell)) continue;
-      const TRune& rune = runes[static_cast<std::size_t>(i)];
-      painter.setBrush(Qt::NoBrush);
-      if (rune.rune < 0) {
-        painter.setPen(QPen(CellLine, 1, Qt::DashLine));
-        painter.drawRoundedRect(cell.adjusted(3, 3, -4, -4), 8, 8);
-        painter.setPen(CellLine);
-        DrawNumber(painter, cell, i + 1, 28);
-        continue;
-      }
-      DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
-               form_.Template().positions[static_cast<std::size_t>(i)].row);
-      DrawBadge(painter, cell, i + 1);
-      // A rune whose glyph reads the same both ways shows how it lies by an arrow.
-      if (RuneLooksAlikeBothWays(rune.rune)) {
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(14);
-        painter.setFont(font);
-        painter.drawText(QRect(cell.right() - 21, cell.bottom() - 21, 20, 20), Qt::AlignCenter,
-                         rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
-      }
-    }
-    QRect selected;
-    if (form_.Selected() >= 0 && CellRect(form_.Template(), form_.Selected(), selected)) {
-      DrawChoiceFrame(painter, selected, hasFocus());
-    }
-  }
-
-  TRuneEntryForm& form_;
-};
-
-// One cell of the grid as assistive technology sees it: an item of the list of positions,
-// named «Место 3: Что мешает — пусто».
-class TCellAccessible : public QAccessibleInterface {
-public:
-  TCellAccessible(TRuneGrid* grid, int position) : grid_(grid), position_(position) {}
-
-  bool isValid() const override { return grid_ != nullptr; }
-  QObject* object() const override { return nullptr; }
-  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-  int childCount() const override { return 0; }
-  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-  void setText(QAccessible::Text, const QString&) override {}
-  QAccessible::Role role() const override { return QAccessible::ListItem; }
-
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return grid_->Form().CellText(position_);
-    if (t == QAccessible::Description) {
-      return PositionMeaning(grid_->Form().Template(), position_);
-    }
-    return QString();
-  }
-
-  QRect rect() const override {
-    QRect cell;
-    if (!CellRect(grid_->Form().Template(), position_, cell)) return QRect();
-    return QRect(grid_->mapToGlobal(cell.topLeft()), cell.size());
-  }
-
-  QAccessible::State state() const override {
-    QAccessible::State s;
-    s.focusable = true;
-    s.selectable = true;
-    s.selected = grid_->Form().Selected() == position_;
-    s.focused = s.selected && grid_->hasFocus();
-    return s;
-  }
-
-private:
-  TRuneGrid* grid_;
-  int position_;
-};
-
-// The grid as a list of its positions; the selected position is the focused item.
-class TGridAccessible : public QAccessibleWidget {
-public:
-  explicit TGridAccessible(TRuneGrid* grid) : QAccessibleWidget(grid, QAccessible::List) {
-    const auto count = static_cast<int>(grid->Form().Runes().size());
-    for (int i = 0; i < count; ++i) {
-      cells_.push_back(QAccessible::registerAccessibleInterface(new TCellAccessible(grid, i)));
-    }
-  }
-  ~TGridAccessible() override {
-    for (QAccessible::Id id : cells_) QAccessible::deleteAccessibleInterface(id);
-  }
-
-  int childCount() const override { return static_cast<int>(cells_.size()); }
-  QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
-    return QAccessible::accessibleInterface(cells_[static_cast<std::size_t>(index)]);
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (int i = 0; i < childCount(); ++i) {
-      if (this->child(i) == child) return i;
-    }
-    return -1;
-  }
-  QAccessibleInterface* focusChild() const override {
-    return Grid()->hasFocus() ? child(Grid()->Form().Selected()) : nullptr;
-  }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    return child(Grid()->PositionAt(Grid()->mapFromGlobal(QPoint(x, y))));
-  }
-
-private:
-  TRuneGrid* Grid() const { return static_cast<TRuneGrid*>(widget()); }
-  std::vector<QAccessible::Id> cells_;
-};
-
-QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object) {
-  if (auto* grid = dynamic_cast<TRuneGrid*>(object)) return new TGridAccessible(grid);
-  return nullptr;
-}
 
 // A scroll area that asks for room for the whole grid; the dialog then keeps it within the
 // screen, and the area scrolls where the grid does not fit.
@@ -262,16 +60,10 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
-TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
-    : QDialog(parent), tpl_(tpl), values_(values), runes_(SpreadSize(tpl), TRune{}) {
+TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidget* parent)
+    : QDialog(parent), tpl_(std::move(tpl)), knowledge_(std::move(knowledge)), runes_(SpreadSize(tpl_), TRune{}) {
   SetHelpPage(this, QStringLiteral("manual.html"));
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(GridAccessibleFactory);
-    return true;
-  }();
-  (void)factoryInstalled;
-
-  setWindowTitle(QStringLiteral("Руны расклада — ") + FromCp1251(tpl.name));
+  setWindowTitle(QStringLiteral("Руны расклада — ") + FromCp1251(tpl_.name));
   setSizeGripEnabled(true);
 
   Grid = new TRuneGrid(*this);
@@ -353,7 +145,7 @@ void TRuneEntryForm::CreatePalette() {
   Palette->setIconSize(QSize(CellWidth * 3 / 5, CellHeight * 3 / 5));
   // Wide enough for the longest word of a name; a name of two words takes two lines.
   int width = Palette->iconSize().width();
-  for (const TRuneValue& value : values_) {
+  for (const TRuneValue& value : Values()) {
     for (const QString& word : FromCp1251(value.name).split(u' ')) {
       width = std::max(width, Palette->fontMetrics().horizontalAdvance(word));
     }
@@ -362,7 +154,7 @@ void TRuneEntryForm::CreatePalette() {
   const double ratio = devicePixelRatioF();
   for (int rune = 0; rune < RuneCount; ++rune) {
     pictures_.push_back(RunePixmap(TRune{rune, true}, ratio));
-    auto* item = new QListWidgetItem(FromCp1251(values_[static_cast<std::size_t>(rune)].name));
+    auto* item = new QListWidgetItem(FromCp1251(Values()[static_cast<std::size_t>(rune)].name));
     item->setData(Qt::UserRole, rune);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Palette->addItem(item);
@@ -529,43 +321,19 @@ bool TRuneEntryForm::GridKey(int key, Qt::KeyboardModifiers modifiers, const QSt
   return false;
 }
 
-namespace {
-
-// The runes one of whose names, Russian or Latin, begins with `start` (in lower case).
-std::vector<int> RunesNamed(const QString& start, const TRuneValues& values) {
-  std::vector<int> found;
-  if (start.isEmpty()) return found;
-  for (int rune = 0; rune < RuneCount; ++rune) {
-    bool match = FromCp1251(values[static_cast<std::size_t>(rune)].name).toLower().startsWith(start);
-    for (const char* latin : LatinNames[static_cast<std::size_t>(rune)]) {
-      match = match || QString::fromLatin1(latin).startsWith(start);
-    }
-    if (match) found.push_back(rune);
-  }
-  return found;
-}
-
-}  // namespace
-
 // Letters typed on the grid gather until they begin the name of one rune only, which is then
-// laid on the selected position. A letter that begins no name with those before it starts a
-// new name.
+// laid on the selected position (knowledge/RuneNames).
 void TRuneEntryForm::TypeLetter(const QString& letter) {
-  QString start = typed_ + letter.toLower();
-  std::vector<int> candidates = RunesNamed(start, values_);
-  if (candidates.empty() && !letter.isEmpty()) {
-    start = letter.toLower();
-    candidates = RunesNamed(start, values_);
-  }
-  if (candidates.size() == 1) {
-    typed_.clear();
+  const TRuneTyping typing =
+      TypeRuneLetter(typed_.toStdU32String(), letter.toLower().toStdU32String(), Values());
+  typed_ = QString::fromStdU32String(typing.typed);
+  if (typing.rune >= 0) {
     ShowTyped({});
-    PlaceRune(candidates.front());
+    PlaceRune(typing.rune);
     return;
   }
-  typed_ = candidates.empty() ? QString() : start;
-  if (candidates.empty() && !letter.isEmpty()) QApplication::beep();
-  ShowTyped(candidates);
+  if (typing.unmatched) QApplication::beep();
+  ShowTyped(typing.candidates);
 }
 
 void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
@@ -574,7 +342,7 @@ void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
     return;
   }
   QStringList names;
-  for (int rune : candidates) names << FromCp1251(values_[static_cast<std::size_t>(rune)].name);
+  for (int rune : candidates) names << FromCp1251(Values()[static_cast<std::size_t>(rune)].name);
   Typed->setText(QStringLiteral("Набрано «%1»: %2").arg(typed_, names.join(QStringLiteral(", "))));
 }
 
@@ -596,11 +364,11 @@ QString TRuneEntryForm::CellText(int position) const {
   if (!title.isEmpty()) text += QStringLiteral(": ") + title;
   const TRune& rune = runes_[static_cast<std::size_t>(position)];
   return text + QStringLiteral(" — ") +
-         (rune.rune < 0 ? QStringLiteral("пусто") : RuneText(rune, values_));
+         (rune.rune < 0 ? QStringLiteral("пусто") : RuneText(rune, Values()));
 }
 
 QString TRuneEntryForm::PaletteText(int rune) const {
-  const QString name = FromCp1251(values_[static_cast<std::size_t>(rune)].name);
+  const QString name = FromCp1251(Values()[static_cast<std::size_t>(rune)].name);
   const int at = PlaceOf(rune);
   if (at < 0) return name;
   return QStringLiteral("%1 — на месте %2, %3")
@@ -672,7 +440,7 @@ void TRuneEntryForm::ShowSelected() {
                      .arg(selected_ + 1)
                      .arg(runes_.size())
                      .arg(PositionMeaning(tpl_, selected_));
-  text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, values_) + u'.';
+  text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, Values()) + u'.';
   Meaning->setText(text);
 }
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include "knowledge/Knowledge.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
@@ -23,10 +24,10 @@ class TRuneEntryForm : public QDialog {
   Q_OBJECT
 
 public:
-  // `tpl` and `values` must outlive the dialog. Every position starts empty, the first one
-  // selected.
-  explicit TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values = RuneValues,
-                          QWidget* parent = nullptr);
+  // Lays out a spread of `tpl`, the runes named by the values of `knowledge` (not null). The
+  // dialog keeps its own copy of the template and shares the knowledge, so that a reload
+  // meanwhile changes nothing it shows. Every position starts empty, the first one selected.
+  TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidget* parent = nullptr);
 
   // One slot per position of the spread (at most 25), rune -1 where none lies yet.
   const std::vector<TRune>& Runes() const { return runes_; }
@@ -55,7 +56,7 @@ public:
   QString PaletteText(int rune) const;
 
   const TRuneDeskTpl& Template() const { return tpl_; }
-  const TRuneValues& Values() const { return values_; }
+  const TRuneValues& Values() const { return knowledge_->values; }
 
   // A position's cell is clicked: it is selected, and a rune lying there turns over.
   void CellClicked(int position);
@@ -99,8 +100,8 @@ private:
   int NextEmptyAfter(int position) const;
   int PlaceOf(int rune) const;
 
-  const TRuneDeskTpl& tpl_;
-  const TRuneValues& values_;
+  const TRuneDeskTpl tpl_;
+  const TKnowledgePtr knowledge_;
   std::vector<TRune> runes_;
   int selected_ = -1;
   std::vector<QPixmap> pictures_;  // the palette's upright pictures, by rune number

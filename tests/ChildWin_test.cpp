@@ -452,8 +452,8 @@ TEST_F(ChildFixture, SavesUnderACyrillicNameWithSpaces) {
 TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
   TInterpretForm form;
   TSpreadHooks hooks;
-  hooks.interpret = [&form](TMDIChild& child, int first) {
-    form.ShowInterpretation(child.desk, child.tpl, child.Values(), first);
+  hooks.interpret = [&form, this](TMDIChild& child, int first) {
+    form.ShowInterpretation(child.desk, child.tpl, knowledge, first);
   };
   const TRuneDeskTpl gap = Template(3, 1, {{0, 0, 0}, {2, 0, 0}});  // the middle cell is empty
   TMDIChild* child = Open(gap, hooks);
@@ -471,7 +471,8 @@ TEST_F(ChildFixture, DoubleClickOnARuneOpensItsInterpretation) {
   });
   doubleClick(2, Qt::LeftButton);
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(form.desk, &child->desk);
+  EXPECT_EQ(form.Desk()->runes.size(), child->desk.runes.size());
+  EXPECT_EQ(form.Desk()->runes[1].rune, child->desk.runes[1].rune);
   {
     ModalGuard guard;
     doubleClick(1, Qt::LeftButton);

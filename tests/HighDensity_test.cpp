@@ -12,6 +12,7 @@
 #include "app/Main.h"
 #include "app/about.h"
 #include "gui_helpers.h"
+#include "helpers.h"
 #include "interpret/interpret.h"
 #include "platform/Bitmaps.h"
 #include "knowledge/Knowledge.h"
@@ -92,7 +93,7 @@ TEST(HighDensity, InterpretationShowsTheFinerPicture) {
     inspected = true;
     dialog->BitBtn1->click();
   });
-  form.ShowInterpretation(desk, tpl, values, 0);
+  form.ShowInterpretation(desk, tpl, KnowledgeOf(values), 0);
   EXPECT_TRUE(inspected);
 }
 

@@ -1,7 +1,9 @@
 #include "app/Main.h"
+#include "app/StartUp.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -34,9 +36,11 @@
 #include "platform/Folders.h"
 #include "platform/HelpPages.h"
 #include "platform/RecentFiles.h"
+#include "platform/QtText.h"
 #include "platform/Settings.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
+#include "UrlRecorder.h"
 
 namespace {
 
@@ -334,16 +338,21 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
   EXPECT_EQ(interpretations.count(), 0);
   form->New2->actions()[0]->trigger();
   RunEventLoop();
-  const TRuneDesk* shown = nullptr;
+  std::vector<int> shown;
+  TKnowledgePtr knowledge;
   QObject* owner = nullptr;
   WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
-    shown = dialog->desk;
+    for (const TRune& r : dialog->Desk()->runes) shown.push_back(r.rune);
+    knowledge = dialog->Knowledge();
     owner = dialog->parent();
     dialog->accept();
   });
   QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
   EXPECT_EQ(interpretations.count(), 1);
-  EXPECT_EQ(shown, &form->ActiveChild()->desk);
+  std::vector<int> cast;
+  for (const TRune& r : form->ActiveChild()->desk.runes) cast.push_back(r.rune);
+  EXPECT_EQ(shown, cast);
+  EXPECT_EQ(knowledge, form->Knowledge());
   EXPECT_EQ(owner, form.get());
   EXPECT_EQ(form->InterpretDialog(), form->findChild<TInterpretForm*>());  // one, kept
   form->activateWindow();  // the offscreen platform leaves the closed dialog the active window
@@ -668,7 +677,7 @@ TEST_F(MainFixture, F1ChoosesThePageOfWhatIsInFront) {
   form->New2->actions()[1]->trigger();
   EXPECT_EQ(HelpPageFor(form->MdiArea), QStringLiteral("spreads.html"));
   EXPECT_EQ(HelpPageFor(form->InterpretDialog()), QStringLiteral("interpret.html"));
-  TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge()->values);
+  TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge());
   EXPECT_EQ(HelpPageFor(&entry), QStringLiteral("manual.html"));
 }
 
@@ -708,3 +717,45 @@ TEST_F(MainFixture, RecentReportsListSavedReportsAndDropMissingOnes) {
 }
 
 }  // namespace
+
+// «Открыть папку своих раскладов» makes the user's folder and shows it, with an example
+// templates.dat of comments only: nothing changes until the user uncomments its spread, which
+// then loads. A templates.dat the user already has is left as it is.
+TEST_F(MainFixture, TheOwnFolderGetsAnExampleThatLoadsOnceUncommented) {
+  UrlRecorder shown;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &shown, "Open");
+  std::unique_ptr<TMainForm> form = Start();
+  const QString folder = UserDataFolder();
+  QDir(folder).removeRecursively();
+  ModalGuard guard;  // a message would say the example could not be made
+  form->OwnKnowledge1->trigger();
+  EXPECT_EQ(guard.closed, 0);
+  EXPECT_EQ(shown.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+  const std::filesystem::path example = ToPath(folder) / TemplatesFileName;
+  const std::string text = ReadBytes(example.string());
+  EXPECT_NE(text.find("; :Мой расклад\n"), std::string::npos) << text;
+
+  TRuneDeskTpls tpls;
+  TRuneValues values;
+  EXPECT_TRUE(AddUserKnowledge(ToPath(folder), tpls, values).empty());
+  EXPECT_TRUE(tpls.items.empty());
+  // The six lines after «Пример:» uncommented, as the example says.
+  std::string uncommented = text.substr(0, text.find("; :Мой"));
+  for (std::size_t at = text.find("; :Мой"); at < text.size();) {
+    const std::size_t end = text.find('\n', at) + 1;
+    uncommented += text.substr(at + 2, end - at - 2);
+    at = end;
+  }
+  std::ofstream(example, std::ios::binary) << uncommented;
+  EXPECT_TRUE(AddUserKnowledge(ToPath(folder), tpls, values).empty());
+  ASSERT_EQ(tpls.items.size(), 1u);
+  EXPECT_EQ(tpls.items[0].name, Cp1251("Мой расклад"));
+  EXPECT_EQ(tpls.items[0].positions.size(), 3u);
+  EXPECT_EQ(tpls.items[0].meanings.back(), Cp1251("Что делать"));
+
+  form->OwnKnowledge1->trigger();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  EXPECT_EQ(ReadBytes(example.string()), uncommented);
+  EXPECT_EQ(shown.opened.size(), 2);
+  EXPECT_EQ(guard.closed, 0);
+}

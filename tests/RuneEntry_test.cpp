@@ -14,27 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "gui_helpers.h"
-#include "knowledge/Cp1251.h"
+#include "helpers.h"
 #include "spread/RunePictures.h"
 
 namespace {
-
-std::string Cp1251(const char* utf8) {
-  std::string bytes;
-  Utf8ToCp1251(utf8, bytes);
-  return bytes;
-}
-
-// The runes' names as the program ships them.
-TRuneValues Names() {
-  const char* names[] = {"Вуньо", "Ансуз",  "Беркана", "Дагаз",  "Эваз",   "Эйваз",  "Феху",
-                         "Гебо",  "Хагалаз", "Ингуз",  "Иса",    "Йера",   "Кеназ",  "Лагуз",
-                         "Манназ", "Наутиз", "Отала",  "Перт",   "Райдо",  "Соулу",  "Тейваз",
-                         "Турисаз", "Уруз",  "Пустая руна", "Альгиз"};
-  TRuneValues values;
-  for (int r = 0; r < RuneCount; ++r) values[static_cast<std::size_t>(r)].name = Cp1251(names[r]);
-  return values;
-}
 
 // A cross: the five positions of a 3 × 3 grid, in reading order.
 TRuneDeskTpl Cross() {
@@ -69,7 +52,7 @@ struct Sequence {
 using Slots = std::vector<std::pair<int, bool>>;
 
 struct EntryFixture : ::testing::Test {
-  EntryFixture() : values(Names()), tpl(Cross()), form(tpl, values) {}
+  EntryFixture() : values(RuneNamesAsShipped()), tpl(Cross()), form(tpl, KnowledgeOf(values)) {}
 
   void ShowActive() {
     form.show();
@@ -313,7 +296,7 @@ TEST_F(EntryFixture, EscapeAsksOnlyOnceARuneIsLaid) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.result(), QDialog::Rejected);
 
-  TRuneEntryForm untouched(tpl, values);
+  TRuneEntryForm untouched(tpl, KnowledgeOf(values));
   untouched.show();
   {
     ModalGuard guard;
@@ -372,8 +355,8 @@ TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
     for (int32_t col = 0; col < 5; col += 2) wheel.positions.push_back({col, row, 0});
   }
   wheel.meanings.assign(wheel.positions.size(), "meaning");
-  const TRuneValues values = Names();
-  TRuneEntryForm form(wheel, values);
+  const TRuneValues values = RuneNamesAsShipped();
+  TRuneEntryForm form(wheel, KnowledgeOf(values));
   form.show();
   RunEventLoop();
   const QSize screen = form.screen()->availableGeometry().size();

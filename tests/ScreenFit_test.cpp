@@ -13,6 +13,7 @@
 
 #include "app/about.h"
 #include "gui_helpers.h"
+#include "helpers.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
 #include "print/PrintJob.h"
@@ -96,7 +97,7 @@ TEST(SmallScreen, DialogsOpenWithinTheScreen) {
   viewer.show();
   ExpectWithinScreen(viewer, "report viewer");
 
-  TRuneEntryForm entry(spread.tpl, spread.values);
+  TRuneEntryForm entry(spread.tpl, KnowledgeOf(spread.values));
   entry.show();
   ExpectWithinScreen(entry, "entry dialog", 0.9);
 
@@ -118,7 +119,7 @@ TEST(SmallScreen, InterpretationStaysOnTheScreenWhateverItsOwner) {
     ExpectWithinScreen(*shown, "interpretation");
     shown->accept();
   });
-  form.ShowInterpretation(*spread.desk, spread.tpl, spread.values, 0);
+  form.ShowInterpretation(*spread.desk, spread.tpl, KnowledgeOf(spread.values), 0);
   EXPECT_TRUE(inspected);
 }
 

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "knowledge/Cp1251.h"
+#include "knowledge/Knowledge.h"
 
 class TempDir {
 public:
@@ -51,6 +53,24 @@ inline std::string Cp1251(const std::string& utf8) {
   std::string bytes;
   Utf8ToCp1251(utf8, bytes);
   return bytes;
+}
+
+// Values that hold only the runes' names, spelt as the program ships them.
+inline TRuneValues RuneNamesAsShipped() {
+  const char* names[] = {"Вуньо", "Ансуз",  "Беркана", "Дагаз",  "Эваз",   "Эйваз",  "Феху",
+                         "Гебо",  "Хагалаз", "Ингуз",  "Иса",    "Йера",   "Кеназ",  "Лагуз",
+                         "Манназ", "Наутиз", "Отала",  "Перт",   "Райдо",  "Соулу",  "Тейваз",
+                         "Турисаз", "Уруз",  "Пустая руна", "Альгиз"};
+  TRuneValues values;
+  for (std::size_t r = 0; r < values.size(); ++r) values[r].name = Cp1251(names[r]);
+  return values;
+}
+
+// Knowledge of `values` and no templates, shared as the windows share it.
+inline TKnowledgePtr KnowledgeOf(const TRuneValues& values) {
+  auto knowledge = std::make_shared<TKnowledge>();
+  knowledge->values = values;
+  return knowledge;
 }
 
 #ifndef _WIN32

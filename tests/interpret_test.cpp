@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct InterpretFixture : ::testing::Test {
       inspected = true;
       dialog->BitBtn1->click();
     });
-    EXPECT_EQ(form.ShowInterpretation(spread, tpl, values, first), QDialog::Accepted);
+    EXPECT_EQ(form.ShowInterpretation(spread, tpl, KnowledgeOf(values), first), QDialog::Accepted);
     EXPECT_TRUE(inspected);
   }
 
@@ -112,6 +113,29 @@ TEST_F(InterpretFixture, ShowsEachRuneWithItsPictureMeaningAndText) {
       EXPECT_EQ(Picture(), PictureNumbered(row.picture)) << row.index;
     }
   });
+}
+
+// What the dialog shows is its own: the spread, template and knowledge it was handed may all be
+// gone while it is up, and afterwards, when a rune is chosen again.
+TEST_F(InterpretFixture, KeepsItsOwnCopyOfWhatItShows) {
+  auto spread = std::make_unique<TRuneDesk>(desk);
+  auto layout = std::make_unique<TRuneDeskTpl>(tpl);
+  TKnowledgePtr knowledge = KnowledgeOf(values);
+  const TKnowledge* handed = knowledge.get();
+  WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
+    spread.reset();
+    layout.reset();
+    knowledge.reset();
+    dialog->Runes->setCurrentIndex(1);
+    EXPECT_EQ(dialog->Label->toPlainText(), Utf("Настоящее:"));
+    EXPECT_EQ(FirstParagraph(*dialog->Edit->document()), Utf("Общее 7") + QChar::LineSeparator + Utf("Перевёрнуто 7"));
+    dialog->accept();
+  });
+  form.ShowInterpretation(*spread, *layout, knowledge, 0);
+  EXPECT_EQ(form.Knowledge().get(), handed);
+  form.Runes->setCurrentIndex(0);
+  EXPECT_EQ(form.Label->toPlainText(), Utf("Прошлое:"));
+  EXPECT_EQ(form.Runes->currentText(), Utf("Руна 3"));
 }
 
 TEST_F(InterpretFixture, OpensOnTheRuneAskedForOrOnTheFirst) {
@@ -196,7 +220,7 @@ TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
 TEST_F(InterpretFixture, EscAndEnterClose) {
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     WhenModal<TInterpretForm>([key](TInterpretForm* dialog) { QTest::keyClick(dialog, key); });
-    EXPECT_EQ(form.ShowInterpretation(desk, tpl, values), QDialog::Accepted) << key;
+    EXPECT_EQ(form.ShowInterpretation(desk, tpl, KnowledgeOf(values)), QDialog::Accepted) << key;
   }
 }
 

@@ -1,6 +1,6 @@
 // Program entry: the application object, the command line, the help engine and the run.
 #include "app/CommandLine.h"
-#include "app/Main.h"
+#include "app/StartUp.h"
 #include "help/Htmlhelp.h"
 #include "platform/Application.h"
 
