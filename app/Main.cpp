@@ -292,6 +292,8 @@ void TMainForm::CreateActions() {
        &M::FileSave1Execute, &M::ActiveChildUpdate},
       {&M::FileSaveAsItem, "Сохранить &как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {&M::WholeReading1, "В&есь расклад", "Показать весь расклад с толкованием одним документом", 0, NoImage,
+       P::Runes, &M::WholeReading1Execute, &M::ActiveChildUpdate},
       {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
        NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
@@ -485,7 +487,7 @@ TMDIChild* TMainForm::ActiveChild() const {
 TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
   TSpreadHooks hooks;
   hooks.interpret = [this](TMDIChild& child, int first) {
-    InterpretDialog()->ShowInterpretation(child.desk, child.tpl, child.Values(), first);
+    InterpretDialog()->ShowInterpretation(child.desk, child.tpl, child.Values(), first, child.Details);
   };
   hooks.questionEdited = [this](TMDIChild& child) { Journal->SaveQuestion(&child); };
   return new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
@@ -682,6 +684,8 @@ void TMainForm::WindowArrangeAll1Execute() { ArrangeIcons(*MdiArea); }
 void TMainForm::HelpAbout1Execute() { AboutDialog()->exec(); }
 
 void TMainForm::Interpret1Execute() { ActiveChild()->OpenInterpretation(); }
+
+void TMainForm::WholeReading1Execute() { ShowWholeReading(ActiveChild()->Reading(), this); }
 
 void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC); }
 

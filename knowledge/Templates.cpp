@@ -86,6 +86,13 @@ std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl, std::size_t count
 
 std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl) { return ReadingOrder(tpl, tpl.positions.size()); }
 
+std::vector<int> ReadingNumbers(const TRuneDeskTpl& tpl, std::size_t count) {
+  const std::vector<std::size_t> order = ReadingOrder(tpl, count);
+  std::vector<int> numbers(count, 0);
+  for (std::size_t k = 0; k < order.size(); ++k) numbers[order[k]] = static_cast<int>(k + 1);
+  return numbers;
+}
+
 std::string OrderProblem(const std::vector<std::string>& words, std::size_t places) {
   const std::string count = std::to_string(places);
   if (words.empty()) return "после слова «порядок» нет номеров мест";

@@ -108,6 +108,8 @@ TEST(Templates, ReadingOrder) {
   ReadTemplates(":t\n3 1 " + order + " 3 2 1\nxxx\n", tpls);
   EXPECT_EQ(ReadingOrder(tpls.items[0], 3), (std::vector<std::size_t>{2, 1, 0}));
   EXPECT_EQ(ReadingOrder(tpls.items[0], 2), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(ReadingNumbers(tpls.items[0], 3), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(ReadingNumbers(tpls.items[0], 2), (std::vector<int>{1, 2}));
 }
 
 TEST(Templates, PlaceName) {
