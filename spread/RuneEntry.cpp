@@ -122,12 +122,12 @@ private:
         painter.setPen(QPen(CellLine, 1, Qt::DashLine));
         painter.drawRoundedRect(cell.adjusted(3, 3, -4, -4), 8, 8);
         painter.setPen(CellLine);
-        DrawNumber(painter, cell, i + 1, 28);
+        DrawNumber(painter, cell, form_.NumberOf(i), 28);
         continue;
       }
       DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
                form_.Template().positions[static_cast<std::size_t>(i)].row);
-      DrawBadge(painter, cell, i + 1);
+      DrawBadge(painter, cell, form_.NumberOf(i));
       // A rune whose glyph reads the same both ways shows how it lies by an arrow.
       if (RuneLooksAlikeBothWays(rune.rune)) {
         painter.setPen(Qt::white);
@@ -263,7 +263,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 }  // namespace
 
 TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& values, QWidget* parent)
-    : QDialog(parent), tpl_(tpl), values_(values), runes_(SpreadSize(tpl), TRune{}) {
+    : QDialog(parent), tpl_(tpl), values_(values), runes_(SpreadSize(tpl), TRune{}),
+      numbers_(ReadingNumbers(tpl, runes_.size())), order_(ReadingOrder(tpl, runes_.size())) {
   SetHelpPage(this, QStringLiteral("manual.html"));
   static const bool factoryInstalled = [] {
     QAccessible::installFactory(GridAccessibleFactory);
@@ -335,7 +336,7 @@ TRuneEntryForm::TRuneEntryForm(const TRuneDeskTpl& tpl, const TRuneValues& value
   setTabOrder(RandomButton, OkButton);
   setTabOrder(OkButton, CancelButton);
 
-  Select(runes_.empty() ? -1 : 0);
+  Select(runes_.empty() ? -1 : static_cast<int>(order_.front()));
   UpdateControls();
   FitToScreen();
   Grid->setFocus();
@@ -487,11 +488,13 @@ void TRuneEntryForm::CellClicked(int position) {
   TurnSelected();
 }
 
+// The next empty place in reading order, the first one again after the last.
 int TRuneEntryForm::NextEmptyAfter(int position) const {
-  const int count = static_cast<int>(runes_.size());
-  for (int step = 1; step < count; ++step) {
-    const int at = (position + step) % count;
-    if (runes_[static_cast<std::size_t>(at)].rune < 0) return at;
+  const std::size_t count = order_.size();
+  const auto from = static_cast<std::size_t>(NumberOf(position) - 1);
+  for (std::size_t step = 1; step < count; ++step) {
+    const std::size_t at = order_[(from + step) % count];
+    if (runes_[at].rune < 0) return static_cast<int>(at);
   }
   return -1;
 }
@@ -592,7 +595,7 @@ QString TRuneEntryForm::PositionTitle(int position) const {
 
 QString TRuneEntryForm::CellText(int position) const {
   const QString title = PositionTitle(position);
-  QString text = QStringLiteral("Место %1").arg(position + 1);
+  QString text = QStringLiteral("Место %1").arg(NumberOf(position));
   if (!title.isEmpty()) text += QStringLiteral(": ") + title;
   const TRune& rune = runes_[static_cast<std::size_t>(position)];
   return text + QStringLiteral(" — ") +
@@ -605,7 +608,7 @@ QString TRuneEntryForm::PaletteText(int rune) const {
   if (at < 0) return name;
   return QStringLiteral("%1 — на месте %2, %3")
       .arg(name)
-      .arg(at + 1)
+      .arg(NumberOf(at))
       .arg(runes_[static_cast<std::size_t>(at)].upright ? QStringLiteral("прямая")
                                                          : QStringLiteral("перевёрнутая"));
 }
@@ -632,7 +635,7 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
     painter.fillRect(whole, QColor(0, 0, 0, 120));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::white);
-    DrawNumber(painter, whole, at + 1, 40);
+    DrawNumber(painter, whole, NumberOf(at), 40);
   }
   item->setIcon(QIcon(picture));
   const QString text = PaletteText(rune);
@@ -669,7 +672,7 @@ void TRuneEntryForm::ShowSelected() {
   }
   const TRune& rune = runes_[static_cast<std::size_t>(selected_)];
   QString text = QStringLiteral("Место %1 из %2. %3\n")
-                     .arg(selected_ + 1)
+                     .arg(NumberOf(selected_))
                      .arg(runes_.size())
                      .arg(PositionMeaning(tpl_, selected_));
   text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, values_) + u'.';
