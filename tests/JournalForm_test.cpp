@@ -156,6 +156,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
   ASSERT_NE(form->Journal->Journal(), nullptr);
   RunEventLoop();  // the idle update enables the command
   WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) {
+    dialog->Select(0);  // the first place of the grid, which need not be the first one read
     dialog->PlaceRune(6);
     dialog->TurnSelected();  // nothing: Феху's place is behind, the next one is selected
     dialog->Select(0);

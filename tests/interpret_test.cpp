@@ -183,6 +183,14 @@ TEST_F(InterpretFixture, ShowsItsPartsWholeAndApart) {
   form.resize(form.minimumSize());
   QApplication::processEvents();
   EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1, form.WholeBtn}), "");
+  // The size it had when it was hidden is the next dialog's.
+  form.resize(800, 400);
+  QApplication::processEvents();
+  form.hide();
+  EXPECT_EQ(TInterpretForm().size(), QSize(800, 400));
+  form.show();
+  form.resize(TInterpretForm::OpeningWidth, TInterpretForm::OpeningHeight);
+  QApplication::processEvents();
   form.hide();
   EXPECT_FALSE(form.Runes->isEditable());
   EXPECT_TRUE(form.Label->isReadOnly());
