@@ -508,7 +508,9 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   for (const TRune& r : reading.runes) desk.used[static_cast<std::size_t>(r.rune)] = true;
   const QString title = FromCp1251(reading.tpl.name) + QStringLiteral(" — ") +
                         TReadingsModel::DateText(reading.castUtcMs, reading.utcOffsetMin);
-  TMDIChild* child = MakeSpread(reading.tpl, std::move(desk), title);
+  TRuneDeskTpl tpl = reading.tpl;
+  TakeReadingOrder(tpl, knowledge_->templates);  // the journal keeps no reading order
+  TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
   child->Details = JournalDetails(reading);
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
   Journal->Attach(child, reading.id);
@@ -651,7 +653,9 @@ std::optional<TPrintJob> TMainForm::JournalPrintJob() {
   journalForm_->SaveTexts();  // the notes just typed go on the page too
   const std::optional<TJournalReading> reading = journalForm_->SelectedReading();
   if (!reading) return std::nullopt;
-  return JournalReadingJob(*reading, knowledge_->values);
+  TJournalReading ordered = *reading;
+  TakeReadingOrder(ordered.tpl, knowledge_->templates);
+  return JournalReadingJob(ordered, knowledge_->values);
 }
 
 void TMainForm::FilePrint1Execute() {

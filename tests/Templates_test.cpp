@@ -112,6 +112,22 @@ TEST(Templates, ReadingOrder) {
   EXPECT_EQ(ReadingNumbers(tpls.items[0], 2), (std::vector<int>{1, 2}));
 }
 
+TEST(Templates, AStoredCopyTakesTheOrderOfTheSameTemplate) {
+  TRuneDeskTpls known;
+  ReadTemplates(":a\n2 1 " + Cp1251("порядок") + " 2 1\nxx\nA\nB\n:b\n2 1 " + Cp1251("порядок") +
+                    " 2 1\nx@\nA\nB\n",
+                known);
+  TRuneDeskTpl stored = known.items[0];
+  stored.order.clear();
+  TakeReadingOrder(stored, known);
+  EXPECT_EQ(stored.order, (std::vector<int32_t>{2, 1}));
+  TRuneDeskTpl changed = known.items[1];
+  changed.order.clear();
+  changed.meanings[1] = "C";  // no longer the template of that name
+  TakeReadingOrder(changed, known);
+  EXPECT_TRUE(changed.order.empty());
+}
+
 TEST(Templates, PlaceName) {
   EXPECT_EQ(PlaceName(Cp1251("Январь — с чем вы войдёте в год")), Cp1251("Январь"));
   EXPECT_EQ(PlaceName(Cp1251("Первый путь, итог — куда — он приведёт")), Cp1251("Первый путь, итог"));
