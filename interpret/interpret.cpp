@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -130,7 +131,8 @@ TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, SizableFrame) 
 void TInterpretForm::LayOut() {
   const int grownX = width() - OpeningWidth;
   const int grownY = height() - OpeningHeight;
-  Runes->setGeometry(0, 4, 193 + std::max(0, grownX) / 3, 21);
+  // Wider than the names alone needed: an item names the place too.
+  Runes->setGeometry(0, 4, 300 + std::max(0, grownX) / 3, 21);
   Label->setGeometry(0, 28, 617 + grownX, 33);
   Image->setGeometry(16, 98 + grownY / 2, 73, 100);
   Edit->setGeometry(96, 63, 521 + grownX, 171 + grownY);
@@ -186,6 +188,8 @@ int TInterpretForm::ShowInterpretation(const TRuneDesk& desk, const TRuneDeskTpl
       rows_.push_back(static_cast<int>(i));
     }
     Runes->setCurrentIndex(Runes->count() > 0 ? chosen : -1);
+    // The drop-down list shows long items whole, however narrow the box.
+    Runes->view()->setMinimumWidth(Runes->view()->sizeHintForColumn(0) + Runes->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   }
   WholeBtn->setEnabled(!desk.runes.empty());
   RunesChange();
