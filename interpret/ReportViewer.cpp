@@ -117,8 +117,11 @@ TReportViewer::TReportViewer(const TPrintedReading& reading, QWidget* parent)
   Edit->setDocument(doc.release());
 }
 
-// The document goes with the view before the page it is laid out for.
+// The document goes with the view before the page it is laid out for; the filter goes first,
+// so that no event of a part being destroyed reaches it.
 TReportViewer::~TReportViewer() {
+  Edit->viewport()->removeEventFilter(this);
+  FindEdit->removeEventFilter(this);
   delete Edit;
   Edit = nullptr;
 }
@@ -230,7 +233,7 @@ bool TReportViewer::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (Edit && watched == Edit->viewport() && event->type() == QEvent::Wheel) {
+  if (watched == Edit->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
       constexpr int notch = 120;  // one notch of a mouse wheel, in eighths of a degree
