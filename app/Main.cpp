@@ -202,7 +202,7 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   TSpreadHooks hooks;
   // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {
-    InterpretDialog()->ShowInterpretation(child.desk, child.tpl, knowledge, first);
+    InterpretDialog()->ShowInterpretation(child.desk, child.tpl, knowledge, first, child.Details);
   };
   hooks.questionEdited = [this](TMDIChild& child) {
     Journal->SaveQuestion(&child, child.ReadingId(), child.Question());
@@ -226,7 +226,9 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   for (const TRune& r : reading.runes) desk.used[static_cast<std::size_t>(r.rune)] = true;
   const QString title = FromCp1251(reading.tpl.name) + QStringLiteral(" — ") +
                         TReadingsModel::DateText(reading.castUtcMs, reading.utcOffsetMin);
-  TMDIChild* child = MakeSpread(reading.tpl, std::move(desk), title);
+  TRuneDeskTpl tpl = reading.tpl;
+  TakeReadingOrder(tpl, knowledge_->templates);  // the journal keeps no reading order
+  TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
   child->Details = JournalDetails(reading);
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
   child->SetReadingId(reading.id);
@@ -373,7 +375,9 @@ std::optional<TPrintJob> TMainForm::JournalPrintJob() {
   journalForm_->SaveTexts();  // the notes just typed go on the page too
   const std::optional<TJournalReading> reading = journalForm_->SelectedReading();
   if (!reading) return std::nullopt;
-  return JournalReadingJob(*reading, knowledge_->values);
+  TJournalReading ordered = *reading;
+  TakeReadingOrder(ordered.tpl, knowledge_->templates);
+  return JournalReadingJob(ordered, knowledge_->values);
 }
 
 void TMainForm::FilePrint1Execute() {
@@ -406,6 +410,8 @@ void TMainForm::WindowArrangeAll1Execute() { ArrangeIcons(*MdiArea); }
 void TMainForm::HelpAbout1Execute() { AboutDialog()->exec(); }
 
 void TMainForm::Interpret1Execute() { ActiveChild()->OpenInterpretation(); }
+
+void TMainForm::WholeReading1Execute() { ShowWholeReading(ActiveChild()->Reading(), this); }
 
 void TMainForm::HelpContents1Execute() { HH(this, "Velanta.chm", HH_DISPLAY_TOC); }
 

@@ -83,6 +83,7 @@ public:
   QAction* HelpContentsItem = nullptr;       // «Справка → Содержание»
   QAction* HelpContext1 = nullptr;           // F1: the help page of what is in front
   QAction* FileSaveAsItem = nullptr;         // «Save &As...», as «Сохранить»
+  QAction* WholeReading1 = nullptr;          // «Весь расклад»: the active reading as one document
   QAction* FilePrint1 = nullptr;             // «Печать…» (Ctrl+P) of the active reading
   QAction* FilePreview1 = nullptr;           // «Предварительный просмотр…»
   QAction* FileExportPdf1 = nullptr;         // «Экспорт в PDF…» (Ctrl+Shift+E)
@@ -139,6 +140,7 @@ private:
   void FileClose1Execute();
   void FileSave1Execute();
   void FilePrint1Execute();
+  void WholeReading1Execute();
   void FilePreview1Execute();
   void FileExportPdf1Execute();
   void FileExit1Execute();

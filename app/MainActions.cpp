@@ -84,6 +84,8 @@ void TMainForm::CreateActions() {
        &M::FileSave1Execute, &M::ActiveChildUpdate},
       {&M::FileSaveAsItem, "Сохранить &как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {&M::WholeReading1, "В&есь расклад", "Показать весь расклад с толкованием одним документом", 0,
+       NoImage, P::Runes, &M::WholeReading1Execute, &M::ActiveChildUpdate},
       {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
        NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},

@@ -1,5 +1,7 @@
 #include "interpret/RtfText.h"
 
+#include "interpret/Overview.h"
+
 std::string RuneName(int rune, const TRuneValues& values) {
   if (!IsRuneNumber(rune)) return {};
   return values[static_cast<std::size_t>(rune)].name;
@@ -30,4 +32,12 @@ std::string InterpretationRtf(const std::string& general, const std::string& spe
   return "{\\rtf1\\ansi\\fs" + std::to_string(2 * InterpretationPointSize) +
          "{\\fonttbl{\\f0\\fswiss Times New Roman;}}{\\i " + RtfEscape(general) + "\\line}" +
          RtfEscape(specific) + "}";
+}
+
+std::string OverviewRtf(const TOverview& overview) {
+  std::string out = "{\\rtf1\\ansi\\fs" + std::to_string(2 * InterpretationPointSize) +
+                    "{\\fonttbl{\\f0\\fswiss Times New Roman;}}";
+  if (!overview.summary.empty()) out += RtfEscape(overview.summary) + "\\par ";
+  for (std::size_t i = 0; i < overview.lines.size(); ++i) out += (i ? "\\line " : "") + RtfEscape(overview.lines[i]);
+  return out + "}";
 }

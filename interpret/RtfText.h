@@ -6,6 +6,8 @@
 
 #include "knowledge/Values.h"
 
+struct TOverview;
+
 // The name of a rune number; the empty text for -1 (a slot without a rune).
 std::string RuneName(int rune, const TRuneValues& values = RuneValues);
 
@@ -20,3 +22,7 @@ inline constexpr int InterpretationPointSize = 7;
 // The interpretation dialog's document for one rune (CP1251 texts): the general text in
 // italics, a line break, then the text for the way the rune lies.
 std::string InterpretationRtf(const std::string& general, const std::string& specific);
+
+// The interpretation dialog's document for the overview: its sentences, then its lines one
+// under another.
+std::string OverviewRtf(const TOverview& overview);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -25,6 +27,7 @@
 #include <QWheelEvent>
 
 #include "interpret/Engine.h"
+#include "interpret/ReportViewer.h"
 #include "interpret/RtfText.h"
 #include "platform/Application.h"
 #include "platform/Bitmaps.h"
@@ -34,6 +37,7 @@
 #include "platform/QtText.h"
 #include "platform/RichEdit.h"
 #include "platform/ScreenFit.h"
+#include "platform/Settings.h"
 #include "spread/RunePictures.h"
 
 namespace {
@@ -59,22 +63,35 @@ void MakeReadOnlyView(TextBox* box) {
   box->viewport()->setCursor(Qt::ArrowCursor);
 }
 
+// A dialog frame that may be resized.
+constexpr Qt::WindowFlags SizableFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint;
+
+// "3. Март — Феху": the place's number in reading order, its name and its rune.
+QString ItemText(int number, const std::string& meaning, const std::string& rune) {
+  const std::string place = PlaceName(meaning);
+  return QString::number(number) + QStringLiteral(". ") +
+         (place.empty() ? FromCp1251(rune) : FromCp1251(place) + QStringLiteral(" — ") + FromCp1251(rune));
+}
+
 }  // namespace
 
-TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
+TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, SizableFrame) {
   SetHelpPage(this, QStringLiteral("interpret.html"));
-  SetUpFixedDialog(*this, QStringLiteral("Интерпретация"), 618, 272);
+  setWindowTitle(QStringLiteral("Интерпретация"));
+  SetDialogFont(*this);
+  setMinimumSize(480, 240);
+  resize(OpeningWidth, OpeningHeight);
+  setSizeGripEnabled(true);
 
   Runes = new QComboBox(this);
   Runes->setEditable(false);
-  Runes->setGeometry(0, 4, 193, 21);
+  Runes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   connect(Runes, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { RunesChange(); }); });
 
   Image = new QLabel(this);
-  Image->setGeometry(16, 98, 73, 100);
 
   Edit = new RichEdit(this);
-  Edit->setGeometry(96, 63, 521, 171);
   QFont editFont = font();
   editFont.setPixelSize(13);
   Edit->setFont(editFont);
@@ -84,13 +101,16 @@ TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
   Edit->viewport()->installEventFilter(this);
 
   BitBtn1 = new QPushButton(OkIcon(), QStringLiteral("OK"), this);
-  BitBtn1->setGeometry(271, 244, 75, 25);
   BitBtn1->setDefault(true);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
+  WholeBtn = new QPushButton(QStringLiteral("Весь расклад"), this);
+  WholeBtn->setAutoDefault(false);
+  WholeBtn->setToolTip(QStringLiteral("Весь расклад одним документом: обзор и все места по порядку"));
+  connect(WholeBtn, &QPushButton::clicked, this, [this] { RunGuarded([this] { ShowWholeReading(); }); });
+
   // A read-only memo in the dialog's colour: a label of several lines.
   Label = new QPlainTextEdit(this);
-  Label->setGeometry(0, 28, 617, 33);
   MakeReadOnlyView(Label);
   Label->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Label->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -100,8 +120,30 @@ TInterpretForm::TInterpretForm(QWidget* parent) : QDialog(parent, DialogFrame) {
 
   setTabOrder(Runes, Edit);
   setTabOrder(Edit, BitBtn1);
-  setTabOrder(BitBtn1, Label);
+  setTabOrder(BitBtn1, WholeBtn);
+  setTabOrder(WholeBtn, Label);
   CreateZoomKeys();
+  LayOut();
+  RememberWindowSize(*this, QStringLiteral("interpretation"));
+}
+
+// The parts where they stood in the dialog of its opening size; the text and the meaning take
+// what the dialog grows by.
+void TInterpretForm::LayOut() {
+  const int grownX = width() - OpeningWidth;
+  const int grownY = height() - OpeningHeight;
+  // Wider than the names alone needed: an item names the place too.
+  Runes->setGeometry(0, 4, 300 + std::max(0, grownX) / 3, 21);
+  Label->setGeometry(0, 28, 617 + grownX, 33);
+  Image->setGeometry(16, 98 + grownY / 2, 73, 100);
+  Edit->setGeometry(96, 63, 521 + grownX, 171 + grownY);
+  BitBtn1->setGeometry(271 + grownX / 2, 244 + grownY, 75, 25);
+  WholeBtn->setGeometry(OpeningWidth - 124 + grownX, 244 + grownY, 118, 25);
+}
+
+void TInterpretForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOut();
 }
 
 // Ctrl++ and Ctrl+- (on the main keys and the keypad) make the text larger and smaller.
@@ -120,31 +162,68 @@ void TInterpretForm::CreateZoomKeys() {
   add({QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(keypad | Qt::Key_Minus)}, -1);
 }
 
-int TInterpretForm::ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first) {
-  shown_.emplace(TShown{std::move(desk), std::move(tpl), std::move(knowledge)});
+int TInterpretForm::ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first,
+                                       const TReadingDetails& details) {
+  shown_.emplace(TShown{std::move(desk), std::move(tpl), std::move(knowledge), details});
+  const TRuneDesk& spread = shown_->desk;
+  const TRuneDeskTpl& layout = shown_->tpl;
+  const TRuneValues& values = shown_->knowledge->values;
+  overview_ = ComposeOverview(spread, layout, values);
+  rows_.clear();
   {
     // Filling the list from here is not a choice of the user: no change event.
     const QSignalBlocker quiet(Runes);
     Runes->clear();
-    for (const TRune& rune : shown_->desk.runes) {
-      Runes->addItem(FromCp1251(RuneName(rune.rune, shown_->knowledge->values)));
+    if (!overview_.Empty()) {
+      Runes->addItem(FromCp1251(overview_.heading));
+      rows_.push_back(-1);
     }
-    Runes->setCurrentIndex(first >= 0 && first < Runes->count() ? first : 0);
+    const std::vector<std::size_t> order = ReadingOrder(layout, spread.runes.size());
+    int chosen = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const std::size_t i = order[k];
+      if (static_cast<int>(i) == first) chosen = Runes->count();
+      Runes->addItem(ItemText(static_cast<int>(k + 1), i < layout.meanings.size() ? layout.meanings[i] : std::string(),
+                              RuneName(spread.runes[i].rune, values)));
+      rows_.push_back(static_cast<int>(i));
+    }
+    Runes->setCurrentIndex(Runes->count() > 0 ? chosen : -1);
+    // The drop-down list shows long items whole, however narrow the box.
+    Runes->view()->setMinimumWidth(Runes->view()->sizeHintForColumn(0) + Runes->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   }
+  WholeBtn->setEnabled(!spread.runes.empty());
   RunesChange();
   Runes->setFocus();
   return exec();
 }
 
+int TInterpretForm::RuneAt(int row) const {
+  return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)] : -1;
+}
+
 void TInterpretForm::RunesChange() {
-  const int index = Runes->currentIndex();
-  Edit->setEnabled(index >= 0);
-  if (index < 0) {
+  const int row = Runes->currentIndex();
+  Edit->setEnabled(row >= 0);
+  if (row < 0) {
     Label->clear();
     Edit->clear();
     return;
   }
-  ShowRune(index);
+  const int index = RuneAt(row);
+  if (index < 0) ShowOverview();
+  else ShowRune(index);
+}
+
+void TInterpretForm::ShowOverview() {
+  Edit->LoadRtf(OverviewRtf(overview_));
+  ScaleText(ZoomFactor());
+  Image->clear();
+  Label->setPlainText(shown_ ? FromCp1251(shown_->tpl.name) + QStringLiteral(":") : QString());
+}
+
+void TInterpretForm::ShowWholeReading() {
+  if (!shown_) return;
+  ::ShowWholeReading(TPrintedReading{shown_->desk, shown_->tpl, shown_->knowledge->values, shown_->details}, this);
 }
 
 void TInterpretForm::ShowRune(int index) {
@@ -166,32 +245,7 @@ void TInterpretForm::ZoomText(int steps) {
   ScaleText(ZoomFactor() / before);
 }
 
-// Multiplies the size of every piece of text by `ratio`. The reader gives every piece its
-// own size, so the edit's font size (which QTextEdit's zoom changes) would change nothing.
-void TInterpretForm::ScaleText(double ratio) {
-  if (ratio == 1.0) return;
-  QTextDocument* doc = Edit->document();
-  const double fallback = doc->defaultFont().pointSizeF();
-  struct Piece { int position, length; double size; };
-  std::vector<Piece> pieces;
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      const double size = fragment.charFormat().fontPointSize();
-      pieces.push_back({fragment.position(), fragment.length(), size > 0 ? size : fallback});
-    }
-  }
-  QTextCursor cursor(doc);
-  cursor.beginEditBlock();
-  for (const Piece& piece : pieces) {
-    QTextCharFormat format;
-    format.setFontPointSize(piece.size * ratio);
-    cursor.setPosition(piece.position);
-    cursor.setPosition(piece.position + piece.length, QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(format);
-  }
-  cursor.endEditBlock();
-}
+void TInterpretForm::ScaleText(double ratio) { ScaleTextSizes(*Edit->document(), ratio); }
 
 // Ctrl+wheel over the text makes it larger or smaller, a step per notch.
 bool TInterpretForm::eventFilter(QObject* watched, QEvent* event) {

@@ -86,6 +86,38 @@ std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl, std::size_t count
 
 std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl) { return ReadingOrder(tpl, tpl.positions.size()); }
 
+std::vector<int> ReadingNumbers(const TRuneDeskTpl& tpl, std::size_t count) {
+  const std::vector<std::size_t> order = ReadingOrder(tpl, count);
+  std::vector<int> numbers(count, 0);
+  for (std::size_t k = 0; k < order.size(); ++k) numbers[order[k]] = static_cast<int>(k + 1);
+  return numbers;
+}
+
+namespace {
+
+bool SamePlaces(const TRuneDeskTpl& a, const TRuneDeskTpl& b) {
+  if (a.name != b.name || a.cols != b.cols || a.rows != b.rows || a.meanings != b.meanings) return false;
+  if (a.positions.size() != b.positions.size()) return false;
+  for (std::size_t i = 0; i < a.positions.size(); ++i) {
+    const TRunePos& p = a.positions[i];
+    const TRunePos& q = b.positions[i];
+    if (p.col != q.col || p.row != q.row || p.kind != q.kind) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TakeReadingOrder(TRuneDeskTpl& stored, const TRuneDeskTpls& known) {
+  if (!stored.order.empty()) return;
+  for (const TRuneDeskTpl& tpl : known.items) {
+    if (!tpl.order.empty() && SamePlaces(stored, tpl)) {
+      stored.order = tpl.order;
+      return;
+    }
+  }
+}
+
 std::string OrderProblem(const std::vector<std::string>& words, std::size_t places) {
   const std::string count = std::to_string(places);
   if (words.empty()) return "после слова «порядок» нет номеров мест";

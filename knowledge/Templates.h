@@ -46,6 +46,15 @@ inline constexpr std::string_view OrderWord = "\xEF\xEE\xF0\xFF\xE4\xEE\xEA";
 std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl, std::size_t count);
 std::vector<std::size_t> ReadingOrder(const TRuneDeskTpl& tpl);  // count: the template's places
 
+// The number (from 1) each of the `count` places has in the reading order, by grid index:
+// what the windows, the report and the print call the place.
+std::vector<int> ReadingNumbers(const TRuneDeskTpl& tpl, std::size_t count);
+
+// A stored copy of a template (the journal keeps the places and meanings, not the order) takes
+// the reading order of the template of `known` that is the same in everything else; it keeps
+// grid order when none is.
+void TakeReadingOrder(TRuneDeskTpl& stored, const TRuneDeskTpls& known);
+
 // What is wrong with a written order, for an author to fix; empty when it is right. `words`
 // are the words after OrderWord as written (CP1251); the text is Russian, in UTF-8.
 std::string OrderProblem(const std::vector<std::string>& words, std::size_t places);

@@ -24,6 +24,7 @@
 #include <QTextObjectInterface>
 
 #include "interpret/Engine.h"
+#include "interpret/Overview.h"
 #include "interpret/RtfText.h"
 #include "platform/QtText.h"
 #include "platform/RichEdit.h"
@@ -131,11 +132,12 @@ private:
     painter.drawRect(rect);
 
     painter.setClipRect(grid);
+    const std::vector<int> numbers = ReadingNumbers(tpl, reading_.desk.runes.size());
     for (std::size_t i = 0; i < reading_.desk.runes.size() && i < tpl.positions.size(); ++i) {
       const QRectF cell(grid.left() + tpl.positions[i].col * cellWidth,
                         grid.top() + tpl.positions[i].row * cellHeight, cellWidth, cellHeight);
       DrawPicture(painter, cell, reading_.desk.runes[i]);
-      DrawNumber(painter, cell, static_cast<int>(i) + 1, MmToPixels(device, MaxNumberMm));
+      DrawNumber(painter, cell, numbers[i], MmToPixels(device, MaxNumberMm));
     }
   }
 
@@ -173,7 +175,9 @@ public:
       Paragraph(QStringLiteral("В раскладе нет рун."), BodyFormat(), Body());
     } else {
       Picture();
-      for (std::size_t i = 0; i < reading_.desk.runes.size(); ++i) Position(i);
+      Overview();
+      const std::vector<std::size_t> order = ReadingOrder(reading_.tpl, reading_.desk.runes.size());
+      for (std::size_t k = 0; k < order.size(); ++k) Position(order[k], static_cast<int>(k + 1));
     }
     Notes();
   }
@@ -272,17 +276,33 @@ private:
     cursor_.insertText(QString(QChar::ObjectReplacementCharacter), picture);
   }
 
-  void Position(std::size_t index) {
-    const TRune& rune = reading_.desk.runes[index];
-
+  QTextBlockFormat HeadingBlock() const {
     QTextBlockFormat heading;
     heading.setTopMargin(FormatMm(5));
     heading.setBottomMargin(FormatMm(1.5));
     KeepWithNext(heading);
+    return heading;
+  }
+
+  // The opening overview, when the knowledge has one: its sentences, then a line per place.
+  void Overview() {
+    const TOverview overview = ComposeOverview(reading_.desk, reading_.tpl, reading_.values);
+    if (overview.Empty()) return;
+    Paragraph(Text(overview.heading), HeadingBlock(), Heading(12));
+    if (!overview.summary.empty()) Paragraph(Text(overview.summary), BodyFormat(), Body());
+    QTextBlockFormat line = BodyFormat();
+    line.setBottomMargin(FormatMm(0.4));
+    for (const std::string& text : overview.lines) Paragraph(Text(text), line, Body());
+  }
+
+  // The place `index` of the grid, the `number`-th in reading order.
+  void Position(std::size_t index, int number) {
+    const TRune& rune = reading_.desk.runes[index];
+
     const QString meaning = MeaningAt(reading_.tpl, index);
-    Paragraph(meaning.isEmpty() ? QStringLiteral("%1.").arg(index + 1)
-                                : QStringLiteral("%1. %2").arg(index + 1).arg(meaning),
-              heading, Heading(12));
+    Paragraph(meaning.isEmpty() ? QStringLiteral("%1.").arg(number)
+                                : QStringLiteral("%1. %2").arg(number).arg(meaning),
+              HeadingBlock(), Heading(12));
 
     QTextBlockFormat runeLine;
     runeLine.setBottomMargin(FormatMm(2));

@@ -251,6 +251,7 @@ void TMDIChild::CreateRuneLabels() {
   InstallAccessibleFactory<TRuneCell, TRuneCellAccessible>();
   const auto count = static_cast<int>(desk.runes.size());
   runeCells_.assign(desk.runes.size(), nullptr);
+  const std::vector<int> numbers = ReadingNumbers(tpl, desk.runes.size());
   QWidget* before = QuestionEdit;
   for (int i = 0; i < count; ++i) {
     QPoint origin;
@@ -261,7 +262,7 @@ void TMDIChild::CreateRuneLabels() {
     cell->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
     cell->setToolTip(text);
     cell->setAccessibleName(text);
-    QString where = QStringLiteral("Место %1 из %2").arg(i + 1).arg(count);
+    QString where = QStringLiteral("Место %1 из %2").arg(numbers[static_cast<std::size_t>(i)]).arg(count);
     const QString meaning = PositionMeaning(tpl, i);
     if (!meaning.isEmpty()) where += QStringLiteral(": ") + meaning;
     cell->setAccessibleDescription(where);

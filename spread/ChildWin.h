@@ -70,8 +70,9 @@ public:
   // null for a position without one (a cell beyond any widget's reach).
   QWidget* RuneCell(int position) const;
 
-  // Asks the owner to show the interpretation of the spread, rune `first` selected.
-  void OpenInterpretation(int first = 0);
+  // Asks the owner to show the interpretation of the spread, rune `first` selected (-1: none
+  // asked for, the dialog opens on its first item).
+  void OpenInterpretation(int first = -1);
   // The position whose cell holds `point` of the paint box (the last drawn where cells
   // overlap), or -1.
   int PositionAt(const QPoint& point) const;

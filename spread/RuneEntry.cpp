@@ -61,7 +61,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 }  // namespace
 
 TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidget* parent)
-    : QDialog(parent), tpl_(std::move(tpl)), knowledge_(std::move(knowledge)), runes_(SpreadSize(tpl_), TRune{}) {
+    : QDialog(parent), tpl_(std::move(tpl)), knowledge_(std::move(knowledge)), runes_(SpreadSize(tpl_), TRune{}),
+      numbers_(ReadingNumbers(tpl_, runes_.size())), order_(ReadingOrder(tpl_, runes_.size())) {
   SetHelpPage(this, QStringLiteral("manual.html"));
   setWindowTitle(QStringLiteral("Руны расклада — ") + FromCp1251(tpl_.name));
   setSizeGripEnabled(true);
@@ -127,7 +128,7 @@ TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidge
   setTabOrder(RandomButton, OkButton);
   setTabOrder(OkButton, CancelButton);
 
-  Select(runes_.empty() ? -1 : 0);
+  Select(runes_.empty() ? -1 : static_cast<int>(order_.front()));
   UpdateControls();
   FitToScreen();
   Grid->setFocus();
@@ -279,11 +280,13 @@ void TRuneEntryForm::CellClicked(int position) {
   TurnSelected();
 }
 
+// The next empty place in reading order, the first one again after the last.
 int TRuneEntryForm::NextEmptyAfter(int position) const {
-  const int count = static_cast<int>(runes_.size());
-  for (int step = 1; step < count; ++step) {
-    const int at = (position + step) % count;
-    if (runes_[static_cast<std::size_t>(at)].rune < 0) return at;
+  const std::size_t count = order_.size();
+  const auto from = static_cast<std::size_t>(NumberOf(position) - 1);
+  for (std::size_t step = 1; step < count; ++step) {
+    const std::size_t at = order_[(from + step) % count];
+    if (runes_[at].rune < 0) return static_cast<int>(at);
   }
   return -1;
 }
@@ -360,7 +363,7 @@ QString TRuneEntryForm::PositionTitle(int position) const {
 
 QString TRuneEntryForm::CellText(int position) const {
   const QString title = PositionTitle(position);
-  QString text = QStringLiteral("Место %1").arg(position + 1);
+  QString text = QStringLiteral("Место %1").arg(NumberOf(position));
   if (!title.isEmpty()) text += QStringLiteral(": ") + title;
   const TRune& rune = runes_[static_cast<std::size_t>(position)];
   return text + QStringLiteral(" — ") +
@@ -373,7 +376,7 @@ QString TRuneEntryForm::PaletteText(int rune) const {
   if (at < 0) return name;
   return QStringLiteral("%1 — на месте %2, %3")
       .arg(name)
-      .arg(at + 1)
+      .arg(NumberOf(at))
       .arg(runes_[static_cast<std::size_t>(at)].upright ? QStringLiteral("прямая")
                                                          : QStringLiteral("перевёрнутая"));
 }
@@ -400,7 +403,7 @@ void TRuneEntryForm::UpdatePaletteItem(int rune) {
     painter.fillRect(whole, QColor(0, 0, 0, 120));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::white);
-    DrawNumber(painter, whole, at + 1, 40);
+    DrawNumber(painter, whole, NumberOf(at), 40);
   }
   item->setIcon(QIcon(picture));
   const QString text = PaletteText(rune);
@@ -437,7 +440,7 @@ void TRuneEntryForm::ShowSelected() {
   }
   const TRune& rune = runes_[static_cast<std::size_t>(selected_)];
   QString text = QStringLiteral("Место %1 из %2. %3\n")
-                     .arg(selected_ + 1)
+                     .arg(NumberOf(selected_))
                      .arg(runes_.size())
                      .arg(PositionMeaning(tpl_, selected_));
   text += rune.rune < 0 ? QStringLiteral("Пусто.") : QStringLiteral("Лежит: ") + RuneText(rune, Values()) + u'.';

@@ -55,6 +55,9 @@ public:
   // The accessible name of a palette rune: «Феху», or «Феху — на месте 3, прямая».
   QString PaletteText(int rune) const;
 
+  // The place's number in the reading order of the template, as the interpretation names it.
+  int NumberOf(int position) const { return numbers_[static_cast<std::size_t>(position)]; }
+
   const TRuneDeskTpl& Template() const { return tpl_; }
   const TRuneValues& Values() const { return knowledge_->values; }
 
@@ -103,6 +106,8 @@ private:
   const TRuneDeskTpl tpl_;
   const TKnowledgePtr knowledge_;
   std::vector<TRune> runes_;
+  std::vector<int> numbers_;  // each position's number in reading order
+  std::vector<std::size_t> order_;  // the positions in reading order
   int selected_ = -1;
   std::vector<QPixmap> pictures_;  // the palette's upright pictures, by rune number
   QString typed_;  // the start of a rune's name typed on the grid, not yet telling one rune

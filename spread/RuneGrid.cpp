@@ -169,12 +169,12 @@ void TRuneGrid::Paint(QPainter& painter) {
       painter.setPen(QPen(CellLine, 1, Qt::DashLine));
       painter.drawRoundedRect(cell.adjusted(3, 3, -4, -4), 8, 8);
       painter.setPen(CellLine);
-      DrawNumber(painter, cell, i + 1, 28);
+      DrawNumber(painter, cell, form_.NumberOf(i), 28);
       continue;
     }
     DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
              form_.Template().positions[static_cast<std::size_t>(i)].row);
-    DrawBadge(painter, cell, i + 1);
+    DrawBadge(painter, cell, form_.NumberOf(i));
     // A rune whose glyph reads the same both ways shows how it lies by an arrow.
     if (RuneLooksAlikeBothWays(rune.rune)) {
       painter.setPen(Qt::white);

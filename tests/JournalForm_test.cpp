@@ -81,6 +81,7 @@ void Type(QWidget* widget, const QString& text) {
 void ExpectSameInterpretation(const TMDIChild& a, const TMDIChild& b) {
   const TRuneValues& values = a.Values();
   ASSERT_EQ(a.desk.runes.size(), b.desk.runes.size());
+  EXPECT_EQ(a.tpl.order, b.tpl.order);  // read in the same order, which the journal does not keep
   for (std::size_t i = 0; i < a.desk.runes.size(); ++i) {
     EXPECT_EQ(a.desk.runes[i].rune, b.desk.runes[i].rune);
     EXPECT_EQ(a.desk.runes[i].upright, b.desk.runes[i].upright);
@@ -139,6 +140,7 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(reopened->ReadingId(), asked->ReadingId());
   EXPECT_TRUE(reopened->windowTitle().startsWith(asked->windowTitle() + QStringLiteral(" — ")));
   EXPECT_EQ(reopened->Question(), QStringLiteral("Куда ведёт Дорога?"));
+  EXPECT_FALSE(reopened->tpl.order.empty());
   ExpectSameInterpretation(*asked, *reopened);
 
   // Editing the reopened reading's question edits that reading; nothing new is recorded.
@@ -156,6 +158,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
   ASSERT_NE(form->Journal->Journal(), nullptr);
   RunEventLoop();  // the idle update enables the command
   WhenModal<TRuneEntryForm>([](TRuneEntryForm* dialog) {
+    dialog->Select(0);  // the first place of the grid, which need not be the first one read
     dialog->PlaceRune(6);
     dialog->TurnSelected();  // nothing: Феху's place is behind, the next one is selected
     dialog->Select(0);

@@ -64,7 +64,7 @@ TEST(Load, TwoHundredSpreadWindowsOpenPaintInterpretAndClose) {
       open->accept();
     });
     child->OpenInterpretation();
-    ASSERT_EQ(shown, static_cast<int>(runes)) << "window " << i;
+    ASSERT_EQ(shown, static_cast<int>(runes) + 1) << "window " << i;  // the overview, then each place
   }
   ASSERT_EQ(form.MdiArea->subWindowList().size(), Windows);
 

@@ -28,6 +28,7 @@
 #include "app/about.h"
 #include "interpret/ReportViewer.h"
 #include "interpret/interpret.h"
+#include "platform/QtText.h"
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "knowledge/Cp1251.h"
@@ -299,7 +300,7 @@ TEST_F(MainFixture, CommandsFollowTheSpreadWindows) {
   std::unique_ptr<TMainForm> form = Start();
   const QList<QAction*> needActive = {form->FileClose1, form->FileSave1, form->FileSaveAsItem,
                                       form->Interpret1, form->FilePrint1, form->FilePreview1,
-                                      form->FileExportPdf1};
+                                      form->FileExportPdf1, form->WholeReading1};
   const QList<QAction*> needAny = {form->WindowCascade1, form->WindowTileHorizontal1,
                                    form->WindowTileItem2, form->WindowMinimizeAll1,
                                    form->WindowArrangeAll1};
@@ -539,6 +540,28 @@ TEST_F(MainFixture, RunesMenuHoldsThePrintCommandsBeforeExit) {
             (QStringList{QStringLiteral("|"), QStringLiteral("Печать…"), QStringLiteral("Предварительный просмотр…"),
                          QStringLiteral("Экспорт в PDF…")}));
   EXPECT_EQ(captions.last(), QStringLiteral("Выход"));
+}
+
+// «Весь расклад» shows the active spread whole, its places and its question.
+TEST_F(MainFixture, WholeReadingShowsTheActiveSpread) {
+  std::unique_ptr<TMainForm> form = Start();
+  form->New2->actions()[0]->trigger();
+  RunEventLoop();
+  TMDIChild* child = form->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  child->QuestionEdit->setText(QStringLiteral("Что дальше?"));
+  QString title, text;
+  WhenModal<TReportViewer>([&](TReportViewer* viewer) {
+    title = viewer->windowTitle();
+    text = viewer->Edit->toPlainText();
+    viewer->reject();
+  });
+  form->WholeReading1->trigger();
+  EXPECT_EQ(title, QStringLiteral("Весь расклад — ") + FromCp1251(child->tpl.name));
+  EXPECT_TRUE(text.contains(QStringLiteral("Что дальше?"))) << text.toStdString();
+  for (const std::string& meaning : child->tpl.meanings) {
+    EXPECT_TRUE(text.contains(FromCp1251(meaning))) << meaning;
+  }
 }
 
 // Ctrl+Shift+E exports the active spread: the save dialog belongs to its window and the PDF

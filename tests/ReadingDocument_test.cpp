@@ -88,10 +88,19 @@ TEST_F(Knowledge, ThirteenPositionsReadBackFromThePdfInOrder) {
                          << "» missing or out of order";
     if (found != -1) at = found + needle.size();
   };
-  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+  // The overview first, a line per month from January, then the places in reading order.
+  expectNext(Utf("Обзор расклада"), 0);
+  expectNext(Utf("В раскладе тринадцать рун."), 0);
+  const char* months[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
+                          "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь", "Сердце года"};
+  for (const char* month : months) expectNext(Utf(month) + Utf(" — "), 0);
+  const std::vector<std::size_t> order = ReadingOrder(tpl);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t i = order[k];
     const TRune& rune = desk.runes[i];
     const TInterpret texts = InterpretRune(desk, static_cast<int>(i), tpl, values);
-    expectNext(QStringLiteral("%1. ").arg(i + 1) + FromCp1251(tpl.meanings[i]), i);
+    EXPECT_EQ(FromCp1251(PlaceName(tpl.meanings[i])), Utf(months[k]));
+    expectNext(QStringLiteral("%1. ").arg(k + 1) + FromCp1251(tpl.meanings[i]), i);
     expectNext(FromCp1251(values[rune.rune].name) +
                    (rune.upright ? Utf(" — прямая") : Utf(" — перевёрнутая")), i);
     expectNext(FirstWords(texts.general, 4), i);

@@ -8,7 +8,12 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextFragment>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -141,6 +146,36 @@ TEST_F(ViewerFixture, TheShownReportIsExportedAsPdf) {
       << PdfText(pdf.toStdString()).toStdString();
   EXPECT_EQ(viewer.PrintBtn->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   EXPECT_EQ(viewer.PdfBtn->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+}
+
+// Ctrl+F goes to the find box; Enter finds the next, round to the start after the last, and
+// Shift+Enter the one before; Ctrl++ makes the text larger.
+TEST_F(ViewerFixture, FindsTextByKeysAndZooms) {
+  TReportViewer viewer(Path("r.rtf"), "{\\rtf1\\ansi\\fs20 one two\\par two three\\par}");
+  viewer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  QTest::keyClick(&viewer, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(viewer.FindEdit->hasFocus());
+  QTest::keyClicks(viewer.FindEdit, "two");
+  const auto found = [&] { return viewer.Edit->textCursor().selectionStart(); };
+  QTest::keyClick(viewer.FindEdit, Qt::Key_Return);
+  EXPECT_EQ(found(), 4);
+  QTest::keyClick(viewer.FindEdit, Qt::Key_Return);
+  EXPECT_EQ(found(), 8);
+  QTest::keyClick(viewer.FindEdit, Qt::Key_Return);
+  EXPECT_EQ(found(), 4);  // round again
+  QTest::keyClick(viewer.FindEdit, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(found(), 8);
+  EXPECT_TRUE(viewer.FindNote->text().isEmpty());
+  viewer.FindEdit->setText(QStringLiteral("four"));
+  QTest::keyClick(viewer.FindEdit, Qt::Key_F3);
+  EXPECT_EQ(viewer.FindNote->text(), QStringLiteral("Не найдено"));
+  EXPECT_EQ(found(), 8);
+
+  const double before = viewer.Edit->document()->begin().begin().fragment().charFormat().fontPointSize();
+  QTest::keyClick(&viewer, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_EQ(viewer.ZoomStep(), 1);
+  EXPECT_DOUBLE_EQ(viewer.Edit->document()->begin().begin().fragment().charFormat().fontPointSize(), before * 1.25);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "helpers.h"
 #include "interpret/Engine.h"
+#include "interpret/RtfText.h"
 
 namespace {
 
@@ -111,6 +112,28 @@ TEST(Report, OverviewFirstWhenTheKnowledgeHasIt) {
                       "PlaceC \\'97 C: keyC\\line\n"
                       "PlaceA \\'97 A: keyA\\par}\n" +
                       without.substr(std::string(Header).size()));
+}
+
+// The shipped year: the overview, then the months from January, the heart of the year last.
+TEST(Report, TheShippedYearReadsFromJanuary) {
+  TRuneDeskTpls tpls;
+  LoadTemplates(std::string(VELANTA_RUN_DIR) + "/templates.dat", tpls);
+  TRuneValues values;
+  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
+  const TRuneDeskTpl* year = nullptr;
+  for (const TRuneDeskTpl& tpl : tpls.items) {
+    if (tpl.name == Cp1251("Колесо года")) year = &tpl;
+  }
+  ASSERT_NE(year, nullptr);
+  const TRuneDesk desk(*year);
+  const std::string text = ReportText(desk, *year, values);
+  std::size_t at = text.find(RtfEscape(Cp1251("Обзор расклада")));
+  ASSERT_NE(at, std::string::npos);
+  for (const char* month : {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август",
+                            "Сентябрь", "Октябрь", "Ноябрь", "Декабрь", "Сердце года"}) {
+    at = text.find("\\b0\n. " + RtfEscape(Cp1251(month)) + " ", at);
+    EXPECT_NE(at, std::string::npos) << month;
+  }
 }
 
 TEST(Report, SavingTwiceReplacesTheFile) {

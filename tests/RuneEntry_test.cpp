@@ -370,3 +370,23 @@ TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
 }
 
 }  // namespace
+
+// A template read from the middle out: the places are numbered, chosen first and filled in
+// that order.
+TEST(RuneEntryOrder, PlacesAreNumberedAndFilledInReadingOrder) {
+  const TRuneValues values = Names();
+  TRuneDeskTpl tpl = Cross();
+  tpl.order = {3, 2, 4, 1, 5};
+  TRuneEntryForm form(tpl, values);
+  EXPECT_EQ(form.Selected(), 2);
+  EXPECT_EQ(form.CellText(2), QStringLiteral("Место 1: Что мешает — пусто"));
+  EXPECT_EQ(form.CellText(0), QStringLiteral("Место 4: Что помогает — пусто"));
+  EXPECT_TRUE(form.Meaning->text().startsWith(QStringLiteral("Место 1 из 5. Что мешает")));
+  std::vector<int> filled;
+  for (int rune : {6, 7, 8, 9, 10}) {
+    filled.push_back(form.Selected());
+    form.PlaceRune(rune);
+  }
+  EXPECT_EQ(filled, (std::vector<int>{2, 1, 3, 0, 4}));
+  EXPECT_EQ(form.PaletteText(8), QStringLiteral("Хагалаз — на месте 3, прямая"));
+}

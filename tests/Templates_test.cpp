@@ -108,6 +108,24 @@ TEST(Templates, ReadingOrder) {
   ReadTemplates(":t\n3 1 " + order + " 3 2 1\nxxx\n", tpls);
   EXPECT_EQ(ReadingOrder(tpls.items[0], 3), (std::vector<std::size_t>{2, 1, 0}));
   EXPECT_EQ(ReadingOrder(tpls.items[0], 2), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(ReadingNumbers(tpls.items[0], 3), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(ReadingNumbers(tpls.items[0], 2), (std::vector<int>{1, 2}));
+}
+
+TEST(Templates, AStoredCopyTakesTheOrderOfTheSameTemplate) {
+  TRuneDeskTpls known;
+  ReadTemplates(":a\n2 1 " + Cp1251("порядок") + " 2 1\nxx\nA\nB\n:b\n2 1 " + Cp1251("порядок") +
+                    " 2 1\nx@\nA\nB\n",
+                known);
+  TRuneDeskTpl stored = known.items[0];
+  stored.order.clear();
+  TakeReadingOrder(stored, known);
+  EXPECT_EQ(stored.order, (std::vector<int32_t>{2, 1}));
+  TRuneDeskTpl changed = known.items[1];
+  changed.order.clear();
+  changed.meanings[1] = "C";  // no longer the template of that name
+  TakeReadingOrder(changed, known);
+  EXPECT_TRUE(changed.order.empty());
 }
 
 TEST(Templates, PlaceName) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "helpers.h"
 
 namespace {
@@ -113,6 +115,28 @@ TEST(Values, TraceGivesTheLastLineOfEachField) {
   EXPECT_EQ(trace.runes[24].upright, 9);
   EXPECT_EQ(trace.runes[2].general, 10);
   EXPECT_EQ(trace.runes[5].name, 0);
+}
+
+// Overview lines begin with ";*": older readers skip them as comments, and the rune fields
+// read the same with them or without them.
+TEST(Values, OverviewLinesAreReadBesideTheRunes) {
+  const std::string runes = "!3=Name\n[3=Up\n";
+  TRuneValues plain, with;
+  ASSERT_TRUE(ReadValues(runes, plain));
+  TValuesTrace trace;
+  ASSERT_TRUE(ReadValues(";*head=First\n" + runes + ";*head=Second\n;*list=1 2:a=b\n;*****\n; *x=y\n;*\n", with,
+                         nullptr, &trace));
+  for (std::size_t r = 0; r < plain.size(); ++r) {
+    EXPECT_EQ(with[r].name, plain[r].name);
+    EXPECT_EQ(with[r].uprightText, plain[r].uprightText);
+  }
+  EXPECT_TRUE(plain.overview.texts.empty());
+  EXPECT_EQ(with.overview.texts, (std::map<std::string, std::string>{{"head", "Second"}, {"list", "1 2:a=b"}}));
+  EXPECT_EQ(with.overview.Text("head"), "Second");
+  EXPECT_EQ(with.overview.Text("none"), "");
+  EXPECT_EQ(trace.overview, (std::map<std::string, int>{{"head", 4}, {"list", 5}}));
+  ASSERT_EQ(trace.overviewWithoutEquals.size(), 2u);
+  EXPECT_EQ(trace.overviewWithoutEquals[0], (std::pair<int, std::string>{6, "****"}));
 }
 
 TEST(SplitAt, Cases) {

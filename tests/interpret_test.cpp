@@ -22,9 +22,11 @@
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "interpret/Report.h"
+#include "interpret/ReportViewer.h"
 #include "interpret/RtfText.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
+#include "platform/QtText.h"
 #include "platform/RichEdit.h"
 
 namespace {
@@ -51,7 +53,7 @@ struct InterpretFixture : ::testing::Test {
   }
 
   // Opens the dialog on `spread`, runs `inspect` while it is up, and closes it with OK.
-  void Open(const TRuneDesk& spread, const std::function<void()>& inspect, int first = 0) {
+  void Open(const TRuneDesk& spread, const std::function<void()>& inspect, int first = -1) {
     bool inspected = false;
     WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
       inspect();
@@ -84,22 +86,23 @@ double FirstSize(const QTextDocument& doc) {
 TEST_F(InterpretFixture, ShowsEachRuneWithItsPictureMeaningAndText) {
   struct Row {
     int index;
+    const char* item;
     const char* label;
     const char* general;
     const char* specific;
     int picture;
   };
   const Row rows[] = {
-      {0, "Прошлое:", "Общее 3 рядом Руна 7", "Прямо 3", 29},
-      {1, "Настоящее:", "Общее 7", "Перевёрнуто 7", 8},
-      {2, ":", "Общее 24", "Прямо 24", 50},  // no meaning line for the third position
+      {0, "1. Прошлое — Руна 3", "Прошлое:", "Общее 3 рядом Руна 7", "Прямо 3", 29},
+      {1, "2. Настоящее — Руна 7", "Настоящее:", "Общее 7", "Перевёрнуто 7", 8},
+      {2, "3. Руна 24", ":", "Общее 24", "Прямо 24", 50},  // no meaning line for the third position
   };
   Open(desk, [&] {
     EXPECT_EQ(form.Runes->currentIndex(), 0);  // shown at once, without a choice
     ASSERT_EQ(form.Runes->count(), 3);
     for (const Row& row : rows) {
       form.Runes->setCurrentIndex(row.index);
-      EXPECT_EQ(form.Runes->currentText(), QStringLiteral("Руна %1").arg(desk.runes[row.index].rune));
+      EXPECT_EQ(form.Runes->currentText(), Utf(row.item));
       EXPECT_EQ(form.Label->toPlainText(), Utf(row.label));
       EXPECT_TRUE(form.Edit->isEnabled());
       const QTextDocument& doc = *form.Edit->document();
@@ -178,7 +181,7 @@ TEST_F(InterpretFixture, SavedReportHoldsTheTextsTheDialogShows) {
       QString meaning = form.Label->toPlainText();
       meaning.chop(1);  // the label's ":"
       ASSERT_LT(at, paragraphs.size());
-      EXPECT_EQ(paragraphs[at++], form.Runes->currentText() + QStringLiteral(". ") + meaning);
+      EXPECT_EQ(paragraphs[at++], QStringLiteral("Руна %1. ").arg(desk.runes[i].rune) + meaning);
       const QTextDocument& doc = *form.Edit->document();
       for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         ASSERT_LT(at, paragraphs.size());
@@ -192,29 +195,127 @@ TEST_F(InterpretFixture, SavedReportHoldsTheTextsTheDialogShows) {
 // Every part inside the dialog and none over another; the list and the texts are for reading.
 TEST_F(InterpretFixture, ShowsItsPartsWholeAndApart) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Интерпретация"));
-  EXPECT_EQ(form.minimumSize(), form.maximumSize());
-  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1}), "");
+  EXPECT_EQ(form.size(), QSize(TInterpretForm::OpeningWidth, TInterpretForm::OpeningHeight));
+  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1, form.WholeBtn}), "");
+  // Made larger, the text takes the room and the parts stay whole and apart.
+  const QSize text = form.Edit->size();
+  form.show();
+  form.resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(form.Edit->size(), text + QSize(900 - TInterpretForm::OpeningWidth, 600 - TInterpretForm::OpeningHeight));
+  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1, form.WholeBtn}), "");
+  form.resize(form.minimumSize());
+  QApplication::processEvents();
+  EXPECT_EQ(LayoutFault({form.Runes, form.Label, form.Edit, form.Image, form.BitBtn1, form.WholeBtn}), "");
+  // The size it had when it was hidden is the next dialog's.
+  form.resize(800, 400);
+  QApplication::processEvents();
+  form.hide();
+  EXPECT_EQ(TInterpretForm().size(), QSize(800, 400));
+  form.show();
+  form.resize(TInterpretForm::OpeningWidth, TInterpretForm::OpeningHeight);
+  QApplication::processEvents();
+  form.hide();
   EXPECT_FALSE(form.Runes->isEditable());
   EXPECT_TRUE(form.Label->isReadOnly());
   EXPECT_TRUE(form.Edit->isReadOnly());
   EXPECT_TRUE(form.BitBtn1->isDefault());
 }
 
-TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheLabel) {
+TEST_F(InterpretFixture, TabGoesFromTheListToTheTextToOkToTheWholeReadingToTheLabel) {
   std::vector<QWidget*> visited;
   Open(desk, [&] {
     // Under load the dialog may not be the active window yet when it is first inspected, nor
     // have given its first widget the focus: a user's key would wait for both too.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (int wait = 0; wait < 500 && QApplication::focusWidget() == nullptr; ++wait) QTest::qWait(10);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       ASSERT_NE(QApplication::focusWidget(), nullptr) << i;
       visited.push_back(QApplication::focusWidget());
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
   });
-  const std::vector<QWidget*> expected = {form.Runes, form.Edit, form.BitBtn1, form.Label, form.Runes};
+  const std::vector<QWidget*> expected = {form.Runes, form.Edit, form.BitBtn1, form.WholeBtn, form.Label, form.Runes};
   EXPECT_EQ(visited, expected);
+}
+
+// With an order and the overview texts: the overview first and chosen, then the places in
+// reading order, each numbered by it; a rune asked for is chosen in its place.
+TEST_F(InterpretFixture, OverviewFirstThenPlacesInReadingOrder) {
+  tpl.order = {3, 1, 2};
+  tpl.meanings.push_back(Cp1251("Будущее — что придёт"));
+  values.overview.texts[Cp1251("заголовок")] = Cp1251("Обзор расклада");
+  values.overview.texts[Cp1251("всего.2")] = Cp1251("Рун: #.");
+  const QStringList items = {Utf("Обзор расклада"), Utf("1. Будущее — Руна 24"), Utf("2. Прошлое — Руна 3"),
+                             Utf("3. Настоящее — Руна 7")};
+  Open(desk, [&] {
+    QStringList shown;
+    for (int i = 0; i < form.Runes->count(); ++i) shown << form.Runes->itemText(i);
+    EXPECT_EQ(shown, items);
+    EXPECT_EQ(form.Runes->currentIndex(), 0);
+    EXPECT_EQ(form.Edit->toPlainText(), Utf("Рун: 3.\nБудущее — Руна 24\nПрошлое — Руна 3\nНастоящее — Руна 7"));
+    EXPECT_TRUE(form.Image->pixmap().isNull());
+    form.Runes->setCurrentIndex(1);
+    EXPECT_EQ(form.RuneAt(1), 2);
+    EXPECT_EQ(form.Label->toPlainText(), Utf("Будущее — что придёт:"));
+    EXPECT_EQ(FirstParagraph(*form.Edit->document()), Utf("Общее 24") + QChar::LineSeparator + Utf("Прямо 24"));
+  });
+  Open(desk, [&] { EXPECT_EQ(form.Runes->currentText(), items[3]); }, 1);
+}
+
+// «Весь расклад» shows the document the print is made of, which finds words and zooms.
+TEST_F(InterpretFixture, WholeReadingShowsEveryPlaceAndFindsWords) {
+  tpl.order = {2, 3, 1};
+  bool shown = false;
+  Open(desk, [&] {
+    WhenModal<TReportViewer>([&](TReportViewer* viewer) {
+      const QString text = viewer->Edit->toPlainText();
+      const qsizetype present = text.indexOf(Utf("1. Настоящее"));
+      const qsizetype past = text.indexOf(Utf("3. Прошлое"));
+      EXPECT_NE(present, -1);
+      EXPECT_GT(past, present);
+      EXPECT_TRUE(viewer->FindText(Utf("Перевёрнуто 7")));
+      EXPECT_EQ(viewer->Edit->textCursor().selectedText(), Utf("Перевёрнуто 7"));
+      EXPECT_FALSE(viewer->FindText(Utf("нет такого")));
+      EXPECT_EQ(viewer->FindNote->text(), Utf("Не найдено"));
+      EXPECT_EQ(viewer->Edit->textCursor().selectedText(), Utf("Перевёрнуто 7"));  // the find before stays
+      viewer->ZoomText(2);
+      EXPECT_EQ(viewer->ZoomStep(), 2);
+      EXPECT_TRUE(viewer->Job().hasSpreadPicture);  // the print of the reading, not a copy of the view
+      shown = true;
+      viewer->reject();
+    });
+    form.WholeBtn->click();
+  });
+  EXPECT_TRUE(shown);
+}
+
+// The shipped year reads from January to December in the list, and the heart of the year last.
+TEST(InterpretShipped, TheYearReadsFromJanuary) {
+  TRuneDeskTpls tpls;
+  LoadTemplates(std::string(VELANTA_RUN_DIR) + "/templates.dat", tpls);
+  TRuneValues values;
+  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
+  const TRuneDeskTpl* year = nullptr;
+  for (const TRuneDeskTpl& tpl : tpls.items) {
+    if (FromCp1251(tpl.name) == Utf("Колесо года")) year = &tpl;
+  }
+  ASSERT_NE(year, nullptr);
+  const TRuneDesk desk(*year);
+  TInterpretForm form;
+  QStringList items;
+  WhenModal<TInterpretForm>([&](TInterpretForm* dialog) {
+    for (int i = 0; i < dialog->Runes->count(); ++i) items << dialog->Runes->itemText(i);
+    dialog->accept();
+  });
+  form.ShowInterpretation(desk, *year, KnowledgeOf(values));
+  const char* months[] = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
+                          "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь", "Сердце года"};
+  ASSERT_EQ(items.size(), 14);
+  EXPECT_EQ(items[0], Utf("Обзор расклада"));
+  for (int k = 0; k < 13; ++k) {
+    EXPECT_TRUE(items[k + 1].startsWith(QStringLiteral("%1. ").arg(k + 1) + Utf(months[k]) + Utf(" — "))) << k;
+  }
 }
 
 TEST_F(InterpretFixture, EscAndEnterClose) {
