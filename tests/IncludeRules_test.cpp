@@ -10,10 +10,10 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,16 +137,35 @@ struct TInclude {
   std::string name;
 };
 
+// The include of one line: `#`, `include` and a name in <> or "", blanks allowed between.
+bool ParseInclude(std::string_view text, TInclude& include) {
+  const auto skipBlanks = [&text] {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!text.starts_with('#')) return false;
+  text.remove_prefix(1);
+  skipBlanks();
+  if (!text.starts_with("include")) return false;
+  text.remove_prefix(7);
+  skipBlanks();
+  if (text.empty() || (text.front() != '<' && text.front() != '"')) return false;
+  include.system = text.front() == '<';
+  const std::size_t end = text.find(include.system ? '>' : '"', 1);
+  if (end == std::string_view::npos) return false;
+  include.name = std::string(text.substr(1, end - 1));
+  return true;
+}
+
 // The #include lines of a file (those inside block comments or #if 0 count as well).
 std::vector<TInclude> ReadIncludes(const fs::path& file) {
-  static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<TInclude> found;
   std::ifstream in(file);
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
-    std::smatch match;
-    if (std::regex_search(text, match, include))
-      found.push_back({line, match[1] == "<", match[2]});
+    TInclude include;
+    include.line = line;
+    if (ParseInclude(text, include)) found.push_back(include);
   }
   return found;
 }
