@@ -81,7 +81,7 @@ TEST_F(ActionFixture, ErrorOfACommandIsShownAndTheProgramGoesOn) {
     box->accept();
   });
   failing->trigger();
-  RunEventLoop(200);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
   EXPECT_EQ(shown, QStringLiteral("Сбой команды."));
   action->trigger();
   EXPECT_EQ(runs, 1);

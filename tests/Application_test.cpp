@@ -54,7 +54,7 @@ TEST(ShowException, ShowsTheUtf8TextCriticalUnderTheTitleOnceTheLoopRuns) {
   CatchMessageBox(shown);
   ShowException(std::runtime_error("Невозможно сохранить отчёт"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not from inside the handler
-  RunEventLoop(300);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.text.isEmpty(); }));
   EXPECT_EQ(shown.title, QStringLiteral("Веланта"));
   EXPECT_EQ(shown.text, QStringLiteral("Невозможно сохранить отчёт."));
   EXPECT_EQ(shown.icon, QMessageBox::Critical);
@@ -65,7 +65,7 @@ TEST(RunGuarded, StopsTheErrorAndReportsIt) {
   CatchMessageBox(shown);
   EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("Сбой"); }));
   EXPECT_TRUE(RunGuarded([] {}));
-  RunEventLoop(300);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.text.isEmpty(); }));
   EXPECT_EQ(shown.text, QStringLiteral("Сбой."));
 }
 
@@ -88,7 +88,7 @@ TEST(TApplication, ErrorInAPaintIsShownAndTheProgramGoesOn) {
   FailingPaint widget;
   widget.resize(100, 100);
   widget.show();
-  RunEventLoop(300);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.text.isEmpty(); }));
   EXPECT_EQ(shown.title, QStringLiteral("Веланта"));
   EXPECT_EQ(shown.text, QStringLiteral("Невозможно загрузить рисунок руны номер 7."));
 
@@ -101,6 +101,7 @@ TEST(TApplication, ErrorInAPaintIsShownAndTheProgramGoesOn) {
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
+  TStrayModalWatch::Start();
   QApplication::setApplicationDisplayName(QStringLiteral("Веланта"));
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #include "help/ChmFile.h"
 
+#include "files/SystemErrorText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <map>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 
 const std::string kShipped = VELANTA_SOURCE_DIR "/resources/Velanta.chm";
 const std::string kCorpus = VELANTA_SOURCE_DIR "/tests/fuzz/corpus/chmfile/";
+const std::string kContent = "::DataSpace/Storage/MSCompressed/Content";
 const std::string kControlData = "::DataSpace/Storage/MSCompressed/ControlData";
 const std::string kResetTable =
     "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
@@ -86,14 +90,59 @@ protected:
     bytes.replace(chunkAt, used.size(), used);
   }
 
-  // Reads every object a damaged file still lists: nothing may crash or hang.
-  static void ReadEverything(const ChmFile& chm) {
-    std::string data;
-    for (const char* path :
-         {"/#SYSTEM", "/index.html", "/Velanta.hhc", "/Velanta.hhk", "/style.css"})
-      chm.Read(path, data);
-    chm.Read(chm.ContentsPath(), data);
-    chm.Read(chm.DefaultTopic(), data);
+  // The objects the viewer reads first, and pages of each kind.
+  static constexpr const char* kPages[] = {"/#SYSTEM",     "/index.html",   "/Velanta.hhc",
+                                           "/Velanta.hhk", "/style.css",    "/journal.html",
+                                           "/report.html", "/commands.html"};
+
+  // What the viewer gets of a damaged copy: either the refusal that tells the user the file is
+  // damaged, or pages that come whole or not at all, each page whose directory entry and stored
+  // bytes the damage missed exactly as shipped. `touched(offset, length)` says whether the
+  // damage reached those bytes of the file. Returns whether the copy opened; counts the pages
+  // that were compared with the shipped ones.
+  bool CheckDamagedCopy(const std::string& bytes,
+                        const std::function<bool(std::uint64_t, std::uint64_t)>& touched,
+                        const std::string& what, int& pagesCompared) {
+    const std::string path = Write("damaged-copy.chm", bytes);
+    std::string problem;
+    const auto chm = ChmFile::Open(path, &problem);
+    if (!chm) {
+      EXPECT_EQ(problem, "Справка не открывается: файл " + QuotedPath(path) +
+                             " повреждён или не является файлом справки")
+          << what;
+      return false;
+    }
+    const auto shipped = ChmFile::Open(kShipped);
+    const auto missed = [&](const ChmFile::Entry* entry, const ChmFile::Entry* original) {
+      return entry && original && entry->section == original->section &&
+             entry->offset == original->offset && entry->length == original->length &&
+             chm->DataOffset() == shipped->DataOffset() &&
+             !touched(chm->DataOffset() + entry->offset, entry->length);
+    };
+    // A compressed page comes out of the compressed content, read by the two tables.
+    bool compressedMissed = true;
+    for (const std::string& object : {kContent, kControlData, kResetTable})
+      compressedMissed = compressedMissed && missed(chm->Find(object), shipped->Find(object));
+    for (const char* page : kPages) {
+      std::string data = "left over";
+      if (!chm->Read(page, data)) {
+        EXPECT_TRUE(data.empty()) << what << ": " << page;
+        continue;
+      }
+      const ChmFile::Entry* entry = chm->Find(page);
+      if (!entry) {
+        ADD_FAILURE() << what << ": " << page << " reads, yet is not listed";
+        continue;
+      }
+      EXPECT_EQ(data.size(), entry->length) << what << ": " << page;
+      if (missed(entry, shipped->Find(page)) && (entry->section == 0 || compressedMissed)) {
+        std::string original;
+        shipped->Read(page, original);
+        EXPECT_EQ(data, original) << what << ": " << page << " was not damaged, yet reads otherwise";
+        ++pagesCompared;
+      }
+    }
+    return true;
   }
 
   fs::path dir_;
@@ -122,23 +171,42 @@ TEST_F(ChmFileTest, RefusesWhatIsNoHelpFile) {
   EXPECT_FALSE(ChmFile::Open(Write("header.chm", shipped_.substr(0, 0x60))));
 }
 
-TEST_F(ChmFileTest, SurvivesTruncatedAndDamagedCopies) {
+// A cut or flipped copy is refused with the reason the user reads, or gives its pages whole,
+// those the damage missed as shipped.
+TEST_F(ChmFileTest, DamagedCopiesAreRefusedOrReadAsShipped) {
   const std::size_t size = shipped_.size();
+  int pagesCompared = 0;
   for (std::size_t length : {std::size_t{0x58}, std::size_t{0x100}, size / 4, size / 2, size - 1}) {
-    const auto chm = ChmFile::Open(Write("cut.chm", shipped_.substr(0, length)));
-    if (chm) ReadEverything(*chm);
+    const auto cut = [length](std::uint64_t offset, std::uint64_t bytes) {
+      return offset + bytes > length;
+    };
+    // The compressed pages are stored last: a cut copy always lacks some of them.
+    EXPECT_FALSE(CheckDamagedCopy(shipped_.substr(0, length), cut,
+                                  "cut at " + std::to_string(length), pagesCompared));
   }
   std::mt19937 random(20240601);
+  int opened = 0, refused = 0;
   for (int round = 0; round < 300; ++round) {
     std::string damaged = shipped_;
+    std::vector<std::size_t> flipped;
     for (int flips = 0; flips < 1 + round % 4; ++flips) {
       // Mostly the headers and the directory, where chmlib trusts what it reads.
       const std::size_t limit = round % 3 == 0 ? size : std::min<std::size_t>(size, 0x1200);
-      damaged[random() % limit] ^= static_cast<char>(1 + random() % 255);
+      flipped.push_back(random() % limit);
+      damaged[flipped.back()] ^= static_cast<char>(1 + random() % 255);
     }
-    const auto chm = ChmFile::Open(Write("flipped.chm", damaged));
-    if (chm) ReadEverything(*chm);
+    const auto hit = [&flipped](std::uint64_t offset, std::uint64_t bytes) {
+      return std::any_of(flipped.begin(), flipped.end(), [&](std::size_t at) {
+        return at >= offset && at - offset < bytes;
+      });
+    };
+    ++(CheckDamagedCopy(damaged, hit, "round " + std::to_string(round), pagesCompared) ? opened
+                                                                                      : refused);
   }
+  // Both outcomes came up, and pages were compared.
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(pagesCompared, 0);
 }
 
 // Each row names a field chmlib would trust, and the damage that made it fail.

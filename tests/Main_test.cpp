@@ -371,18 +371,17 @@ TEST_F(MainFixture, CtrlNAndTheNewButtonsFaceDropDownTheTemplates) {
   std::unique_ptr<TMainForm> form = Start();
   int shown = 0;
   const auto expectTemplates = [&] {
-    QTimer::singleShot(50, [&] {
-      if (QApplication::activePopupWidget() == form->New2) ++shown;
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    WhenPopup<QMenu>([&](QMenu* menu) {
+      if (menu == form->New2) ++shown;
+      menu->close();
     });
   };
   expectTemplates();
   QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
-  RunEventLoop(100);
+  EXPECT_TRUE(WaitUntil([&] { return shown == 1; }));
   expectTemplates();
   QTest::mouseClick(form->ToolButton9, Qt::LeftButton, {}, QPoint(4, 4));
-  RunEventLoop(100);
-  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(WaitUntil([&] { return shown == 2; }));
 }
 
 // Ctrl+Shift+N drops the templates down; the one chosen by keyboard opens the entry dialog, and

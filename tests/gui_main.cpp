@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "LeakCheck.h"
+#include "gui_helpers.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
   QApplication app(argc, argv);
+  TStrayModalWatch::Start();  // a dialog nobody closes fails its test instead of hanging it
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   CheckLeaksNow();
