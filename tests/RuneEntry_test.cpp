@@ -374,10 +374,10 @@ TEST(RuneEntry, TheLargestSpreadFitsTheScreenAndItsGridScrolls) {
 // A template read from the middle out: the places are numbered, chosen first and filled in
 // that order.
 TEST(RuneEntryOrder, PlacesAreNumberedAndFilledInReadingOrder) {
-  const TRuneValues values = Names();
+  const TRuneValues values = RuneNamesAsShipped();
   TRuneDeskTpl tpl = Cross();
   tpl.order = {3, 2, 4, 1, 5};
-  TRuneEntryForm form(tpl, values);
+  TRuneEntryForm form(tpl, KnowledgeOf(values));
   EXPECT_EQ(form.Selected(), 2);
   EXPECT_EQ(form.CellText(2), QStringLiteral("Место 1: Что мешает — пусто"));
   EXPECT_EQ(form.CellText(0), QStringLiteral("Место 4: Что помогает — пусто"));

@@ -138,7 +138,7 @@ TEST_F(InterpretFixture, KeepsItsOwnCopyOfWhatItShows) {
   EXPECT_EQ(form.Knowledge().get(), handed);
   form.Runes->setCurrentIndex(0);
   EXPECT_EQ(form.Label->toPlainText(), Utf("Прошлое:"));
-  EXPECT_EQ(form.Runes->currentText(), Utf("Руна 3"));
+  EXPECT_EQ(form.Runes->currentText(), Utf("1. Прошлое — Руна 3"));
 }
 
 TEST_F(InterpretFixture, OpensOnTheRuneAskedForOrOnTheFirst) {
