@@ -97,20 +97,8 @@ target_sources(velanta_forms INTERFACE $<TARGET_OBJECTS:velanta_art>)
 # The program, in the build directory. It reads the knowledge and the help file from its data
 # folder (platform/Folders.h: <prefix>/share/velanta when installed, run/ beside it in the build)
 # and lays the user's own knowledge files from ~/.local/share/velanta over them.
-# A program of the windows: Qt's libraries come first among those it needs, so that the
-# loader, which looks every symbol up in that order, finds Qt's (nearly all of them, the Qt
-# libraries' own among them) without asking SQLite first.
-function(velanta_link_program target)
-  if(UNIX AND NOT APPLE)
-    # Given among the options, which stand before everything else on the linker's line.
-    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" "$<TARGET_LINKER_FILE:Qt6::Widgets>"
-                        "$<TARGET_LINKER_FILE:Qt6::Gui>" "$<TARGET_LINKER_FILE:Qt6::Core>" "LINKER:--pop-state")
-  endif()
-  target_link_libraries(${target} PRIVATE velanta_forms)
-endfunction()
-
 add_executable(velanta WIN32 app/main.cpp)
-velanta_link_program(velanta)
+target_link_libraries(velanta PRIVATE velanta_forms)
 set_target_properties(velanta PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}
   VS_DEBUGGER_WORKING_DIRECTORY ${VELANTA_RUN_DIR})

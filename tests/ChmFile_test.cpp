@@ -122,12 +122,23 @@ TEST_F(ChmFileTest, RefusesWhatIsNoHelpFile) {
   EXPECT_FALSE(ChmFile::Open(Write("header.chm", shipped_.substr(0, 0x60))));
 }
 
-TEST_F(ChmFileTest, SurvivesTruncatedAndDamagedCopies) {
+// A damaged copy either opens and reads without a fault, or is refused with the words the user
+// reads: the file named, and said to be damaged.
+TEST_F(ChmFileTest, DamagedCopiesOpenOrAreRefusedAsDamaged) {
+  auto openOrRefuse = [](const std::string& file) {
+    std::string problem;
+    const auto chm = ChmFile::Open(file, &problem);
+    if (chm) {
+      ReadEverything(*chm);
+    } else {
+      EXPECT_EQ(problem, "Справка не открывается: файл «" + file + "» повреждён или не является файлом справки");
+    }
+    return chm != nullptr;
+  };
   const std::size_t size = shipped_.size();
-  for (std::size_t length : {std::size_t{0x58}, std::size_t{0x100}, size / 4, size / 2, size - 1}) {
-    const auto chm = ChmFile::Open(Write("cut.chm", shipped_.substr(0, length)));
-    if (chm) ReadEverything(*chm);
-  }
+  for (std::size_t length : {std::size_t{0x58}, std::size_t{0x100}, size / 4, size / 2})
+    EXPECT_FALSE(openOrRefuse(Write("cut.chm", shipped_.substr(0, length)))) << length;
+  openOrRefuse(Write("cut.chm", shipped_.substr(0, size - 1)));
   std::mt19937 random(20240601);
   for (int round = 0; round < 300; ++round) {
     std::string damaged = shipped_;
@@ -136,8 +147,7 @@ TEST_F(ChmFileTest, SurvivesTruncatedAndDamagedCopies) {
       const std::size_t limit = round % 3 == 0 ? size : std::min<std::size_t>(size, 0x1200);
       damaged[random() % limit] ^= static_cast<char>(1 + random() % 255);
     }
-    const auto chm = ChmFile::Open(Write("flipped.chm", damaged));
-    if (chm) ReadEverything(*chm);
+    openOrRefuse(Write("flipped.chm", damaged));
   }
 }
 
