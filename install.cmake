@@ -19,14 +19,11 @@ set(VELANTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/velanta)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The program itself lives in libexec/velanta; the launcher bin/velanta starts it in a folder
-# that holds the knowledge files (resources/install/velanta says which).
+# The program itself lives in libexec/velanta and reads its knowledge and help files from its
+# data folder, share/velanta beside it (platform/Folders.h), with the user's own knowledge files
+# from ~/.local/share/velanta laid over them, wherever it is started; the launcher bin/velanta
+# starts it.
 install(TARGETS velanta RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
-# The printing and help modules, which the program loads from beside itself.
-install(TARGETS velanta-print LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
-if(TARGET velanta-help)
-  install(TARGETS velanta-help LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velanta)
-endif()
 install(PROGRAMS resources/install/velanta DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS velanta-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

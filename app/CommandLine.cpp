@@ -37,7 +37,7 @@ TProgramOptions ParseCommandLine(const QStringList& arguments) {
 
 TKnowledgeFiles KnowledgeFilesOf(const TProgramOptions& options) {
   const std::filesystem::path shipped =
-      options.knowledge ? *options.knowledge : ToPath(ShippedDataFolder(QCoreApplication::applicationDirPath()));
+      options.knowledge ? *options.knowledge : ToPath(ProgramDataFolder());
   TKnowledgeFiles files = TKnowledgeFiles::In(shipped);
   files.userFolder = ToPath(UserDataFolder());
   return files;

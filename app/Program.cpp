@@ -8,7 +8,6 @@ int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
   SetUpApplication(app);
   const TProgramOptions options = ParseCommandLine(QCoreApplication::arguments());
-  HtmlHelpInit();
   const int status = RunProgram(KnowledgeFilesOf(options), options);
   HtmlHelpDone();
   return status;

@@ -9,7 +9,6 @@
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
   SetUpApplication(app);
-  HtmlHelpInit();
   EndAtFirstIdle();
   // --journal FILE as the program takes it: scripts/bench gives an empty and a large journal.
   const int status = RunProgram({}, ParseCommandLine(QCoreApplication::arguments()));

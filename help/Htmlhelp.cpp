@@ -1,55 +1,73 @@
 #include "help/Htmlhelp.h"
 
-#include "help/HelpModule.h"
-#include "platform/Modules.h"
+#include "files/SystemErrorText.h"
+#include "help/ChmFile.h"
+#include "help/HelpViewer.h"
+#include "platform/Folders.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 
+#include <map>
+#include <memory>
 #include <string>
-
-// The engine is the program's own help viewer, in the module velanta-help: loaded on the first
-// request, so that the program starts without it and without the help file's reader.
 
 namespace {
 
-bool engineReady = false;
+// The open help windows by help file. For the GUI thread only.
+std::map<QString, QPointer<HelpViewer>>& OpenViewers() {
+  static std::map<QString, QPointer<HelpViewer>> viewers;
+  return viewers;
+}
 
-const QString Module = QStringLiteral(VELANTA_HELP_MODULE);
+// The viewer, or nullptr with `problem` saying why for the user.
+HelpViewer* OpenViewer(const QString& path, QWidget* window, std::string& problem) {
+  const std::string fileName = QFile::encodeName(path).toStdString();
+  std::unique_ptr<ChmFile> chm = ChmFile::Open(fileName, &problem);
+  if (!chm) return nullptr;
+  HelpViewer* viewer = HelpViewer::Create(std::move(chm), QFileInfo(path).fileName().toStdString(), window);
+  if (!viewer) problem = "Справка не открывается: в файле " + QuotedPath(fileName) + " нет страницы, которую можно показать";
+  return viewer;
+}
+
+QWidget* ShowHelp(QWidget* window, const QString& path, const std::string& page) {
+  QPointer<HelpViewer>& viewer = OpenViewers()[path];
+  if (!viewer) {
+    std::string problem;
+    viewer = OpenViewer(path, window, problem);
+    if (!viewer) {
+      OpenViewers().erase(path);
+      QMessageBox::warning(window, QGuiApplication::applicationDisplayName(),
+                           QString::fromStdString(problem) + QStringLiteral("."));
+      return nullptr;
+    }
+  } else if (viewer->parentWidget() != window) {
+    viewer->SetOwner(window);
+  }
+  viewer->ShowContents();
+  if (!page.empty()) viewer->OpenPage(page);
+  return viewer;
+}
+
+// A bare name from the program's data folder, a name with a folder as it is.
+QString HelpFilePath(const char* file) {
+  const QString name = QString::fromLocal8Bit(file);
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return QFileInfo(name).absoluteFilePath();
+  return ProgramDataFile(name);
+}
 
 }  // namespace
 
-// The engine is there when its module is: a module that is there but cannot be loaded is told
-// on the first request.
-void HtmlHelpInit() { engineReady = ModuleFound(Module); }
-
 void HtmlHelpDone() {
-  if (ModuleLoaded(Module)) {
-    QString problem;
-    if (auto close = reinterpret_cast<THelpClose>(ModuleFunction(Module, HelpCloseEntry, problem))) close();
-  }
-  engineReady = false;
-}
-
-bool HtmlHelpInstalled() { return engineReady; }
-
-QString FindHelpFile(const char* file, const QString& programDir) {
-  const QString name = QString::fromLocal8Bit(file);
-  const QFileInfo given(name);
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return given.absoluteFilePath();
-  // The program's own help first, wherever it was started: an unrelated file of the same name
-  // in the working folder must not stand in for it.
-  for (const QString& folder : {QStringLiteral("../../share/velanta/"), QStringLiteral("run/")}) {
-    const QFileInfo shipped(QDir(programDir).filePath(folder + name));
-    if (shipped.exists()) return QDir::cleanPath(shipped.absoluteFilePath());
-  }
-  return given.absoluteFilePath();
+  for (auto& [path, viewer] : OpenViewers()) delete viewer.data();
+  OpenViewers().clear();
 }
 
 QWidget* HH(QWidget* window, const char* file, uint32_t command) {
-  if (!engineReady || (command != HH_DISPLAY_TOC && command != HH_DISPLAY_TOPIC) || !file || !*file) return nullptr;
+  if ((command != HH_DISPLAY_TOC && command != HH_DISPLAY_TOPIC) || !file || !*file) return nullptr;
   std::string name = file, page;
   if (command == HH_DISPLAY_TOPIC) {
     const std::string::size_type at = name.find("::");
@@ -58,13 +76,5 @@ QWidget* HH(QWidget* window, const char* file, uint32_t command) {
     name.erase(at);
   }
   if (name.empty()) return nullptr;
-  QString problem;
-  const auto show = reinterpret_cast<THelpShow>(ModuleFunction(Module, HelpShowEntry, problem));
-  if (show == nullptr) {
-    QMessageBox::warning(window, QGuiApplication::applicationDisplayName(),
-                         QStringLiteral("Справка недоступна: не удалось загрузить модуль справки программы (") +
-                             problem + QStringLiteral(")."));
-    return nullptr;
-  }
-  return show(window, FindHelpFile(name.c_str(), QGuiApplication::applicationDirPath()), page);
+  return ShowHelp(window, HelpFilePath(name.c_str()), page);
 }

@@ -1,8 +1,6 @@
 #include "help/Htmlhelp.h"
 
-// This build has no help engine: every request does nothing and shows nothing.
+// This build has no help viewer: every request does nothing and shows nothing.
 
-void HtmlHelpInit() {}
 void HtmlHelpDone() {}
-bool HtmlHelpInstalled() { return false; }
 QWidget* HH(QWidget*, const char*, uint32_t) { return nullptr; }

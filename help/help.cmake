@@ -1,6 +1,6 @@
 # The help engine (the program's own viewer of compiled help files, read with chmlib) and the
-# help file. Included from gui.cmake; the program links velanta_help (and loads the module
-# velanta-help), the viewer's tests velanta_help_engine, the reader's tests velanta_help_reader.
+# help file. Included from gui.cmake; the program links velanta_help, the reader's tests
+# velanta_help_reader.
 
 option(VELANTA_HELP_ENGINE "Build the help viewer (needs chmlib)" ON)
 if(VELANTA_HELP_ENGINE)
@@ -9,7 +9,7 @@ if(VELANTA_HELP_ENGINE)
 endif()
 
 # velanta_help_reader: the help file's reader and its sitemap parser, standard C++ (and chmlib),
-# no Qt. velanta_help: the viewer and the Htmlhelp entry points, on Qt.
+# no Qt. velanta_help: the viewer and the help requests (help/Htmlhelp.h), on Qt.
 add_library(velanta_help_reader STATIC help/Sitemap.cpp)
 target_include_directories(velanta_help_reader PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velanta_help_reader PUBLIC velanta_core velanta_options)
@@ -18,18 +18,9 @@ if(VELANTA_HELP_ENGINE AND CHMLIB_INCLUDE_DIR AND CHMLIB_LIBRARY)
   target_sources(velanta_help_reader PRIVATE help/ChmFile.cpp)
   target_include_directories(velanta_help_reader PRIVATE ${CHMLIB_INCLUDE_DIR})
   target_link_libraries(velanta_help_reader PRIVATE ${CHMLIB_LIBRARY})
-  # The viewer (velanta_help_engine) is the module velanta-help, which help/Htmlhelp loads on the
-  # first help request, so that the program starts without chmlib. Tests link the engine
-  # directly.
-  set_target_properties(velanta_help_reader PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  add_library(velanta_help_engine STATIC help/HelpEngine.cpp help/HelpViewer.cpp)
-  set_target_properties(velanta_help_engine PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
-  target_include_directories(velanta_help_engine PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(velanta_help_engine PUBLIC velanta_help_reader velanta_platform Qt6::Widgets)
-  velanta_module(velanta-help help/HelpModule.cpp velanta_help_engine)
-  add_library(velanta_help STATIC help/Htmlhelp.cpp)
-  target_compile_definitions(velanta_help PRIVATE VELANTA_HELP_MODULE="$<TARGET_FILE_NAME:velanta-help>")
-  add_dependencies(velanta_help velanta-help)
+  add_library(velanta_help STATIC help/Htmlhelp.cpp help/HelpViewer.cpp)
+  set_target_properties(velanta_help PROPERTIES AUTOMOC ON)
+  target_link_libraries(velanta_help PUBLIC velanta_help_reader)
 else()
   # Without chmlib the program has no help engine: every help request does nothing.
   set(VELANTA_HAVE_HELP_ENGINE OFF)

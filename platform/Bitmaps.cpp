@@ -1,15 +1,11 @@
 #include "platform/Bitmaps.h"
 
-#include "platform/BuiltInImages.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 
 #include <QImage>
-#include <QPainter>
-#include <QPoint>
 #include <QString>
 
 namespace {
@@ -53,10 +49,6 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
   if (number < 1 || number > BitmapResourceCount) CannotLoad(number);
   const int scale = PictureScale(devicePixelRatio);
   QImage& picture = cache[static_cast<std::size_t>(number - 1)][static_cast<std::size_t>(scale - 1)];
-  if (picture.isNull() && scale == 1) {
-    // Masked by the build (platform/BuiltInImages.h); a picture it did not decode is made below.
-    picture = BuiltInImage(QStringLiteral("masked/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0')));
-  }
   if (picture.isNull()) {
     picture = MaskedByBottomLeft(LoadRunePicture(number, scale)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
@@ -66,6 +58,15 @@ const QImage& RunePicture(int number, double devicePixelRatio) {
 
 const QImage& LargestRunePicture(int number) { return RunePicture(number, MaxPictureScale); }
 
-void DrawTransparent(QPainter& painter, const QPoint& topLeft, const QImage& image) {
-  painter.drawImage(topLeft, MaskedByBottomLeft(image));
+QImage MaskedByBottomLeft(const QImage& image) {
+  QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+  if (masked.isNull()) return masked;
+  const QRgb key = masked.pixel(0, masked.height() - 1);
+  for (int y = 0; y < masked.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+    for (int x = 0; x < masked.width(); ++x) {
+      if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
+    }
+  }
+  return masked;
 }

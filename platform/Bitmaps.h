@@ -1,13 +1,11 @@
 // The numbered bitmap resources (the rune pictures, :/runes/01.bmp … 50.bmp, and the same
-// pictures drawn at two and three times the size for high-density screens, :/runes/01@2x.png …)
-// and drawing a bitmap transparently, its bottom-left pixel's colour left out.
+// pictures drawn at two and three times the size for high-density screens, :/runes/01@2x.png …),
+// read through Qt from the program's resources and masked by their bottom-left pixel's colour.
 #pragma once
 
 #include "knowledge/Limits.h"
 
 class QImage;
-class QPainter;
-class QPoint;
 
 inline constexpr int BitmapResourceCount = RunePictureCount;
 
@@ -29,9 +27,8 @@ QImage LoadRunePicture(int number, int scale);
 
 // Rune picture `number` (1..50) ready to draw on a device of `devicePixelRatio`: at the scale
 // PictureScale gives, masked by its bottom-left pixel's colour and premultiplied, and shared by
-// every window and document that shows it: at 1x the pixels the build decoded
-// (platform/BuiltInImages.h), at 2x and 3x decoded once on first use. Throws as
-// LoadBitmapResource does. For the GUI thread only.
+// every window and document that shows it: each scale read and masked once a run, on first use.
+// Throws as LoadBitmapResource does. For the GUI thread only.
 const QImage& RunePicture(int number, double devicePixelRatio);
 
 // The largest drawing of rune picture `number` (1..50), its 3x drawing, masked and shared as
@@ -40,7 +37,3 @@ const QImage& LargestRunePicture(int number);
 
 // A copy of `image` in which every pixel of the bottom-left pixel's colour is transparent.
 QImage MaskedByBottomLeft(const QImage& image);
-
-// Draws `image` with its top-left corner at `topLeft`, skipping the pixels of its
-// bottom-left pixel's colour.
-void DrawTransparent(QPainter& painter, const QPoint& topLeft, const QImage& image);

@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -31,6 +32,10 @@ QString ShippedDataFolder(const QString& programDir) {
   }
   return QDir::currentPath();
 }
+
+QString ProgramDataFolder() { return ShippedDataFolder(QCoreApplication::applicationDirPath()); }
+
+QString ProgramDataFile(const QString& name) { return QDir(ProgramDataFolder()).filePath(name); }
 
 QString DocumentsFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

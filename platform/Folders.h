@@ -1,5 +1,6 @@
-// Where the program keeps the user's files and where its file dialogs open: the platform's
-// per-user folders, and a remembered folder checked before it is used.
+// Where the program finds its own files and keeps the user's, and where its file dialogs open:
+// the program's data folder, the platform's per-user folders, and a remembered folder checked
+// before it is used.
 #pragma once
 
 #include <QString>
@@ -13,9 +14,14 @@ QString UserDataFolder();
 
 // The folder of the program's own knowledge and help files: the installed data folder
 // (<prefix>/share/velanta beside <prefix>/libexec/velanta), else the run folder of a build tree
-// (build/run beside build/velanta), else the working folder. `programDir` is the folder of the
-// program's executable.
+// (build/run beside build/velanta), each taken only when it holds values.dat, else the working
+// folder. `programDir` is the folder of the program's executable.
 QString ShippedDataFolder(const QString& programDir);
+
+// The data folder of this program (ShippedDataFolder of the running executable's folder),
+// where the knowledge and the help are read from; and file `name` in it.
+QString ProgramDataFolder();
+QString ProgramDataFile(const QString& name);
 
 // The user's documents folder, or the home folder where the platform names none.
 QString DocumentsFolder();

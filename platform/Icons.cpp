@@ -1,9 +1,6 @@
 #include "platform/Icons.h"
 
-#include "platform/BuiltInImages.h"
-
 #include <QIconEngine>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -30,11 +27,7 @@ class TLazyIconEngine : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     TEntry* entry = Fitting(size);
     if (entry == nullptr) return {};
-    if (entry->pixmap.isNull()) {
-      // Most of the program's pictures were decoded by the build; any other is read now.
-      const QImage built = BuiltInImage(entry->file);
-      entry->pixmap = built.isNull() ? QPixmap(entry->file) : QPixmap::fromImage(built);
-    }
+    if (entry->pixmap.isNull()) entry->pixmap = QPixmap(entry->file);
     QPixmap result = entry->pixmap;
     if (result.isNull()) return result;
     if (result.size() != size && !size.isEmpty()) {

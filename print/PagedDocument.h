@@ -1,10 +1,15 @@
 // A QTextDocument on the pages of a printer or PDF: laid out on the device's paper with the
 // program's margins, headings kept with the text that follows them, and every page closed by a
-// footer with the program's name and "стр. N из M".
+// footer with the program's name and "стр. N из M"; and the job that builds such a document
+// anew for each device it goes to.
 #pragma once
+
+#include <functional>
+#include <memory>
 
 #include <QLocale>
 #include <QPageSize>
+#include <QString>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -12,6 +17,19 @@ class QPaintDevice;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+
+// How a printed document looks beyond its content.
+struct TDocumentStyle {
+  bool greenGround = false;  // the spread on the windows' green instead of a light ground
+};
+
+// A document to be put on paper, built anew for each device it goes to.
+struct TPrintJob {
+  QString title;    // the document's title: the print job's and the PDF's
+  QString pdfName;  // the file name proposed for the PDF
+  bool hasSpreadPicture = false;  // the job offers the green ground as an option
+  std::function<std::unique_ptr<QTextDocument>(QPaintDevice&, const TDocumentStyle&)> build;
+};
 
 // The margins of the text on every page, in millimetres; the footer sits in the bottom one,
 // which is a little deeper.

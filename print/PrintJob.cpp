@@ -19,28 +19,9 @@
 #include "files/SafeSave.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
-#include "platform/Modules.h"
 #include "print/PagedDocument.h"
 #include "print/PrintFonts.h"
-#include "print/PrinterModule.h"
-
-namespace {
-
-// The printing module (print/PrinterModule.cpp), loaded when the user first prints or previews:
-// the program starts without Qt's printing library.
-TPrinterDialog PrinterEntry(const char* name) {
-  QString problem;
-  void* entry = ModuleFunction(QStringLiteral(VELANTA_PRINT_MODULE), name, problem);
-  if (entry == nullptr) {
-    throw std::runtime_error(
-        (QStringLiteral("Печать недоступна: не удалось загрузить модуль печати программы (") + problem +
-         QStringLiteral(")."))
-            .toStdString());
-  }
-  return reinterpret_cast<TPrinterDialog>(entry);
-}
-
-}  // namespace
+#include "print/Printer.h"
 
 TPrintJob ReadingJob(const TPrintedReading& reading, const QDateTime& now) {
   TPrintJob job;
@@ -53,9 +34,9 @@ TPrintJob ReadingJob(const TPrintedReading& reading, const QDateTime& now) {
   return job;
 }
 
-void PrintWithDialog(QWidget* parent, const TPrintJob& job) { PrinterEntry(PrintDialogEntry)(parent, job); }
+void PrintWithDialog(QWidget* parent, const TPrintJob& job) { RunPrintDialog(parent, job); }
 
-void PreviewWithDialog(QWidget* parent, const TPrintJob& job) { PrinterEntry(PreviewDialogEntry)(parent, job); }
+void PreviewWithDialog(QWidget* parent, const TPrintJob& job) { RunPreviewDialog(parent, job); }
 
 TPrintJob DocumentJob(const QTextDocument& doc, const QString& title, const QString& pdfName) {
   TPrintJob job;

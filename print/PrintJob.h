@@ -2,9 +2,6 @@
 // window, and the PDF saved as every file the user keeps is, whole or not at all.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QDateTime>
 #include <QLocale>
 #include <QPageSize>
@@ -18,14 +15,6 @@ class QPagedPaintDevice;
 class QPaintDevice;
 class QTextDocument;
 class QWidget;
-
-// A document to be put on paper, built anew for each device it goes to.
-struct TPrintJob {
-  QString title;    // the document's title: the print job's and the PDF's
-  QString pdfName;  // the file name proposed for the PDF
-  bool hasSpreadPicture = false;  // the job offers the green ground as an option
-  std::function<std::unique_ptr<QTextDocument>(QPaintDevice&, const TDocumentStyle&)> build;
-};
 
 // The job of a reading; its date is `now` when the reading has none. The reading's spread,
 // template and texts must outlive the job.
@@ -43,9 +32,8 @@ QString SavePdf(const QByteArray& pdf, const QString& fileName);
 // Both: the job's PDF saved as `fileName`.
 QString WritePdf(const TPrintJob& job, const QString& fileName, const TDocumentStyle& style = {});
 
-// The system's print dialog, then printing; and the preview window of a job, run modally. Both
-// are the printing module's (print/Printer.h), loaded on first use; throws std::runtime_error
-// when it cannot be loaded.
+// The system's print dialog, then printing; and the preview window of a job, run modally
+// (print/Printer.h).
 void PrintWithDialog(QWidget* parent, const TPrintJob& job);
 void PreviewWithDialog(QWidget* parent, const TPrintJob& job);
 // A save dialog in the user's documents folder with the job's proposed name, then the PDF; a

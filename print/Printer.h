@@ -1,13 +1,12 @@
 // Putting a job on paper with Qt's printing library: the system's print dialog and the preview
-// window. The program reaches these through the printing module (print/PrinterModule.h),
-// loaded when the user first prints or previews; tests and benchmarks link them directly.
+// window. It knows the job and its pages (print/PagedDocument.h), none of the forms.
 #pragma once
 
 #include <memory>
 
 #include <QPrintPreviewDialog>
 
-#include "print/PrintJob.h"
+#include "print/PagedDocument.h"
 
 class QPrinter;
 class QWidget;

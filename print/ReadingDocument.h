@@ -10,6 +10,7 @@
 
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
+#include "print/PagedDocument.h"
 #include "spread/RuneDesk.h"
 
 class QPaintDevice;
@@ -30,11 +31,6 @@ struct TPrintedReading {
   const TRuneDeskTpl& tpl;
   const TRuneValues& values;
   TReadingDetails details;
-};
-
-// How the document looks beyond its content.
-struct TDocumentStyle {
-  bool greenGround = false;  // the spread on the windows' green instead of a light ground
 };
 
 // The date the document gives the reading: the cast's, or `now` when the cast's is unknown.

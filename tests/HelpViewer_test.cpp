@@ -183,7 +183,6 @@ protected:
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     shipped_ = file.readAll();
     ASSERT_GT(shipped_.size(), 0x2000);
-    HtmlHelpInit();
   }
   void TearDown() override { HtmlHelpDone(); }
 

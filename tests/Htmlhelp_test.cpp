@@ -18,12 +18,6 @@
 
 namespace {
 
-// The viewer that HH showed: made by the help module, whose copy of the class is its own, so
-// it is told by its class name rather than by qobject_cast.
-HelpViewer* ModuleViewer(QWidget* help) {
-  return help != nullptr && help->inherits("HelpViewer") ? static_cast<HelpViewer*>(help) : nullptr;
-}
-
 const QString kShipped = QStringLiteral(VELANTA_SOURCE_DIR "/resources/Velanta.chm");
 
 int VisibleWindows() {
@@ -33,7 +27,8 @@ int VisibleWindows() {
   return count;
 }
 
-// Each test starts and ends without an engine, with its own working directory.
+// Each test starts and ends with no help window open, in a working directory of its own: a test
+// program has no data folder beside it, so the working directory stands for the program's.
 class HtmlhelpTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -52,23 +47,14 @@ protected:
   QWidget owner_;
 };
 
-TEST_F(HtmlhelpTest, WithoutAnEngineNothingOpens) {
-  CopyHelp(QStringLiteral("Velanta.chm"));
-  EXPECT_FALSE(HtmlHelpInstalled());
-  EXPECT_EQ(HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC), nullptr);
-  EXPECT_EQ(VisibleWindows(), 0);
-}
-
 TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
   CopyHelp(QStringLiteral("Velanta.chm"));
-  HtmlHelpInit();
-  ASSERT_TRUE(HtmlHelpInstalled());
   QPointer<QWidget> help = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->isVisible());
   EXPECT_TRUE(help->isWindow());
   EXPECT_EQ(help->parentWidget(), &owner_);
-  auto* viewer = ModuleViewer(help.data());
+  auto* viewer = qobject_cast<HelpViewer*>(help.data());
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->Tabs()->currentIndex(), 0);
 
@@ -88,16 +74,14 @@ TEST_F(HtmlhelpTest, OpensTheContentsAndRaisesTheOpenWindowAgain) {
 
   HtmlHelpDone();
   EXPECT_FALSE(help);
-  EXPECT_FALSE(HtmlHelpInstalled());
 }
 
 TEST_F(HtmlhelpTest, OpensThePageNamedAfterTheFile) {
   CopyHelp(QStringLiteral("Velanta.chm"));
-  HtmlHelpInit();
   QPointer<QWidget> help = HH(&owner_, "Velanta.chm::/statistics.html", HH_DISPLAY_TOPIC);
   ASSERT_TRUE(help);
   EXPECT_TRUE(help->isVisible());
-  auto* viewer = ModuleViewer(help.data());
+  auto* viewer = qobject_cast<HelpViewer*>(help.data());
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->CurrentPage(), "/statistics.html");
   // The same window, another page.
@@ -107,7 +91,6 @@ TEST_F(HtmlhelpTest, OpensThePageNamedAfterTheFile) {
 
 TEST_F(HtmlhelpTest, OtherCommandsAndNoFileNameShowNothing) {
   CopyHelp(QStringLiteral("Velanta.chm"));
-  HtmlHelpInit();
   // A page is asked for after "::"; without one there is nothing to show.
   for (uint32_t command : {0u, 2u, 3u, 0x000Fu, 0xFFFFFFFFu})
     EXPECT_EQ(HH(&owner_, "Velanta.chm", command), nullptr) << command;
@@ -131,7 +114,6 @@ TEST_F(HtmlhelpTest, MissingOrBrokenHelpFilesAreNamedInAWarning) {
   bad.push_back({"a missing file", here + "/missing.chm", "Справка не найдена: «" + here + "/missing.chm»."});
   bad.push_back({"a text file", here + "/text.chm", "Справка не открывается: файл «" + here + "/text.chm» повреждён"});
   bad.push_back({"the working folder", here, "«" + here + "»: это папка, а не файл"});
-  HtmlHelpInit();
   for (const HostileFile& file : bad) {
     QString message;
     WhenModal<QMessageBox>([&](QMessageBox* box) {
@@ -146,7 +128,6 @@ TEST_F(HtmlhelpTest, MissingOrBrokenHelpFilesAreNamedInAWarning) {
 
 TEST_F(HtmlhelpTest, ClosingTheWindowLetsTheNextRequestOpenItAnew) {
   CopyHelp(QStringLiteral("Velanta.chm"));
-  HtmlHelpInit();
   QPointer<QWidget> first = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
   ASSERT_TRUE(first);
   first->close();
@@ -157,19 +138,26 @@ TEST_F(HtmlhelpTest, ClosingTheWindowLetsTheNextRequestOpenItAnew) {
   EXPECT_TRUE(second->isVisible());
 }
 
-// The installed launcher may start the program in the user's own folder: the help then comes
-// from the program's data folder.
-TEST_F(HtmlhelpTest, FindsABareNameHereOrInTheDataFolder) {
-  const QString program = dir_.filePath(QStringLiteral("prefix/libexec/velanta"));
-  const QString data = dir_.filePath(QStringLiteral("prefix/share/velanta"));
-  ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(data));
-  EXPECT_EQ(FindHelpFile("Velanta.chm", program), dir_.filePath(QStringLiteral("Velanta.chm")));
-  CopyHelp(data + QStringLiteral("/Velanta.chm"));
-  EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
-  CopyHelp(QStringLiteral("Velanta.chm"));  // one in the working folder does not stand in for it
-  EXPECT_EQ(FindHelpFile("Velanta.chm", program), data + QStringLiteral("/Velanta.chm"));
-  EXPECT_EQ(FindHelpFile("sub/Velanta.chm", program),
-            dir_.filePath(QStringLiteral("sub/Velanta.chm")));
+// The help of the menu, F1 and the About box asks for the bare name: the program's data folder
+// holds it. Missing there, the request says so and names the file it looked for.
+TEST_F(HtmlhelpTest, TheBareNameIsTheDataFoldersHelpAndAMissingOneIsTold) {
+  const std::string expected = "Справка не найдена: «" + dir_.filePath(QStringLiteral("Velanta.chm")).toStdString() + "».";
+  const std::pair<const char*, uint32_t> requests[] = {{"Velanta.chm", HH_DISPLAY_TOC},
+                                                       {"Velanta.chm::/statistics.html", HH_DISPLAY_TOPIC}};
+  for (const auto& [request, command] : requests) {
+    QString message;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+      message = box->text();
+      box->accept();
+    });
+    EXPECT_EQ(HH(&owner_, request, command), nullptr) << request;
+    EXPECT_EQ(message.toStdString(), expected) << request;
+  }
+  EXPECT_EQ(VisibleWindows(), 0);
+  CopyHelp(QStringLiteral("Velanta.chm"));
+  QPointer<QWidget> help = HH(&owner_, "Velanta.chm", HH_DISPLAY_TOC);
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,15 @@ TEST_F(InstallTest, IconsAtEverySize) {
   const std::string svg = Slurp(hicolor / "scalable/apps/velanta.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+}
+
+// One program: printing and the help viewer are linked into it, and nothing lies beside it for
+// it to load.
+TEST_F(InstallTest, TheProgramIsOneFile) {
+  std::vector<std::string> beside;
+  for (const fs::directory_entry& entry : fs::directory_iterator(prefix_ / "libexec/velanta"))
+    beside.push_back(entry.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{"velanta"});
 }
 
 // The metainfo names the desktop entry it belongs to and this version as its newest release, as

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Bitmaps.h"
-#include "platform/BuiltInImages.h"
 
 namespace {
 
@@ -189,8 +188,8 @@ TEST(CellOrigin, FarOffCellsAreRefused) {
 
 }  // namespace
 
-// The bitmaps as loaded, and the pictures at 1x as the build masked them: pixel for pixel what
-// Qt's reader and the masking rule make of the files.
+// The bitmaps as loaded, and the pictures at 1x as shown: pixel for pixel what Qt's reader and
+// the masking rule make of the resources, read once a run and then shared.
 TEST(RunePicture, AtOneTimesIsTheBitmapAsQtReadsItMasked) {
   for (int number = 1; number <= BitmapResourceCount; ++number) {
     const QString path = QStringLiteral(":/runes/%1.bmp").arg(number, 2, 10, QLatin1Char('0'));
@@ -200,6 +199,7 @@ TEST(RunePicture, AtOneTimesIsTheBitmapAsQtReadsItMasked) {
         << number;
     EXPECT_EQ(RunePicture(number, 1.0), MaskedByBottomLeft(qts).convertToFormat(QImage::Format_ARGB32_Premultiplied))
         << number;
+    EXPECT_EQ(RunePicture(number, 1.0).constBits(), RunePicture(number, 1.0).constBits()) << number;
   }
 }
 
@@ -226,25 +226,5 @@ TEST(PositionForKey, MovesWithinThePositionsAndRefusesOtherKeys) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PositionForKey(tpl, c.count, c.from, c.key), c.to) << c.count << " " << c.from << " " << c.key;
-  }
-}
-
-// Every picture the build decoded is its resource as Qt reads it (the rune pictures masked, as
-// checked above), shares the program's pixels rather than a copy, and is found by either form
-// of its path; a path the build did not decode finds nothing.
-TEST(BuiltInImage, EveryPictureIsItsResourceAsQtReadsIt) {
-  ASSERT_EQ(BuiltInPixelsCount, 21u * 3 + 6 + 50);  // the tool-bar images at three scales, six icon sizes, the runes
-  for (std::size_t i = 0; i < BuiltInPixelsCount; ++i) {
-    const QString name = QString::fromUtf8(BuiltInPixelsTable[i].name);
-    const QImage built = BuiltInImage(name);
-    ASSERT_FALSE(built.isNull()) << name.toStdString();
-    EXPECT_EQ(built.constBits(), BuiltInPixelsTable[i].pixels) << name.toStdString();
-    EXPECT_EQ(BuiltInImage(QStringLiteral(":/") + name).constBits(), built.constBits()) << name.toStdString();
-    if (name.startsWith(QStringLiteral("masked/"))) continue;
-    EXPECT_EQ(built, QImage(QStringLiteral(":/") + name).convertToFormat(QImage::Format_ARGB32_Premultiplied))
-        << name.toStdString();
-  }
-  for (const char* path : {":/buttons/99.png", "icons/256x256/velanta.png", "runes/01.bmp", "", ":/"}) {
-    EXPECT_TRUE(BuiltInImage(QString::fromUtf8(path)).isNull()) << path;
   }
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -104,8 +106,11 @@ TEST(TAboutBox, HelpButtonSpeaksRussianWithQtsTranslation) {
 }
 
 TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
+  // The help comes from the build's run folder, which holds the help file.
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QStringLiteral(VELANTA_RUN_DIR));
   TAboutBox box(nullptr, LongWeb, LongMail);
-  bool openAfterEsc = false, openAfterHelp = false, centred = false, okFocused = false;
+  bool openAfterEsc = false, openAfterHelp = false, helpShown = false, centred = false, okFocused = false;
   WhenModal<TAboutBox>([&](TAboutBox* shown) {
     okFocused = shown->focusWidget() == shown->BitBtn1;
     const QPoint screenCentre = shown->screen()->availableGeometry().center();
@@ -114,11 +119,17 @@ TEST(TAboutBox, EscAndHelpLeaveItOpenOkClosesIt) {
     openAfterEsc = shown->isVisible();
     QTest::mouseClick(shown->HelpBtn, Qt::LeftButton);
     openAfterHelp = shown->isVisible();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      helpShown = helpShown || (window->parentWidget() == shown && window->isVisible());
     QTest::mouseClick(shown->BitBtn1, Qt::LeftButton);
   });
   EXPECT_EQ(box.exec(), QDialog::Accepted);
   EXPECT_TRUE(openAfterEsc);
   EXPECT_TRUE(openAfterHelp);
+#ifdef VELANTA_TEST_HELP_VIEWER
+  EXPECT_TRUE(helpShown) << "the help window, owned by the box";
+#endif
+  QDir::setCurrent(previous);
   EXPECT_TRUE(centred);
   EXPECT_TRUE(okFocused) << "Enter closes the box, it does not open a link";
 }
