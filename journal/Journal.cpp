@@ -651,6 +651,23 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
 
 TJournal::~TJournal() { sqlite3_close(db_); }
 
+TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
+  const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  sqlite3_create_collation(db_, "velanta_fold", SQLITE_UTF8, nullptr, FoldCompare);
+  if (readOnly.stop) {
+    sqlite3_progress_handler(
+        db_, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(readOnly.stop));
+  }
+}
+
 // Reads only: whose file this is, its version and its integrity.
 void TJournal::Check() {
   TStatement id(db_, "PRAGMA application_id", path_);

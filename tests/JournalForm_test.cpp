@@ -58,7 +58,13 @@ struct JournalFixture : ::testing::Test {
 
   TJournalForm* OpenJournalWindow(TMainForm& form) {
     form.Journal1->trigger();
+    Settle(form.JournalWindow());
     return form.JournalWindow();
+  }
+
+  // Waits, with a limit, until the window's worker has answered what was asked of it last.
+  static void Settle(TJournalForm* journal) {
+    ASSERT_TRUE(QTest::qWaitFor([journal] { return !journal->Busy(); }, 10000));
   }
 
   TempDir dir;
@@ -121,11 +127,14 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
             first->windowTitle());
 
   Type(journal->Search, QStringLiteral("дорог"));
+  Settle(journal);
   ASSERT_EQ(journal->Model->rowCount(), 1);
+  EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 1"));
   EXPECT_EQ(journal->Model->IdAt(0), asked->ReadingId());
   journal->Search->clear();
   const TRune rune = asked->desk.runes.back();
   journal->SetRuneFilter(rune.rune, rune.upright ? TRuneLie::Upright : TRuneLie::Reversed);
+  Settle(journal);
   EXPECT_GE(journal->Model->RowOf(asked->ReadingId()), 0);
   EXPECT_EQ(journal->Filter().rune, rune.rune);
 
@@ -205,6 +214,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   QTest::keyClick(journal->Table, Qt::Key_Delete);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
+  Settle(journal);
   EXPECT_EQ(journal->Model->rowCount(), 1);
 }
 
@@ -281,6 +291,7 @@ TEST_F(JournalFixture, StatisticsHooks) {
   EXPECT_EQ(filter.lie, TRuneLie::Reversed);
   EXPECT_EQ(journal->Tabs->currentIndex(), 0);  // the readings of that rune are shown
   journal->SetRuneFilter(-1);
+  Settle(journal);
   journal->Table->setCurrentIndex(journal->Model->index(0, 0));
   const auto selected = journal->SelectedReading();
   ASSERT_TRUE(selected);
