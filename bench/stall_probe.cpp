@@ -40,6 +40,7 @@ struct TStep {
   std::function<void()> act;   // the user's input
   std::function<bool()> done;  // its result is shown
   double ms = 0;               // input to result
+  double stall = 0;            // the longest stall while it ran
 };
 
 StatisticsView* StatisticsOf(TJournalForm* form) {
@@ -141,6 +142,7 @@ int main(int argc, char* argv[]) {
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const double t = now();
     longest = std::max(longest, t - last);
+    if (at < steps.size()) steps[at].stall = std::max(steps[at].stall, t - last);
     last = t;
     if (at == steps.size()) {
       ticker.stop();
@@ -173,7 +175,7 @@ int main(int argc, char* argv[]) {
     for (const TStep& step : steps) std::printf("%s, 100,000 readings\t%.2f ms\n", step.name, step.ms);
   } else {
     std::printf("longest stall %.2f ms\n", longest);
-    for (const TStep& step : steps) std::printf("  %-60s %8.2f ms\n", step.name, step.ms);
+    for (const TStep& step : steps) std::printf("  %s: %.2f ms, longest stall %.2f ms\n", step.name, step.ms, step.stall);
   }
   return 0;
 }

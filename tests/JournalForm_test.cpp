@@ -25,6 +25,8 @@
 #include "program_fixture.h"
 #include "pdf_helpers.h"
 #include "interpret/Engine.h"
+#include "interpret/RtfText.h"
+#include "knowledge/Cp1251.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
@@ -252,6 +254,67 @@ TEST_F(JournalFixture, PrintCommandsServeTheSelectedReadingAndReopenedWindows) {
   EXPECT_EQ(details.cast.toMSecsSinceEpoch(), stored.castUtcMs);
   EXPECT_EQ(details.notes, QStringLiteral("Записано утром."));
   EXPECT_EQ(details.question, QStringLiteral("Что сегодня важно?"));
+}
+
+// The journal window holds the knowledge it was opened with: once the main window has reloaded
+// its own and let the old one go, an export still names the runes, and a reading reopened or
+// printed from the journal comes out whole. (Under the sanitizer build this also shows that
+// nothing reads freed memory.)
+TEST_F(JournalFixture, AKnowledgeReloadLeavesTheJournalWindowWhole) {
+  fs::copy_file(files.templates, dir.Path() / "templates.dat");
+  fs::copy_file(files.values, dir.Path() / "values.dat");
+  files.templates = dir.Path() / "templates.dat";
+  files.values = dir.Path() / "values.dat";
+  auto form = Start(path);
+  TMDIChild* cast = Cast(*form, 1);
+  Type(cast->QuestionEdit, QStringLiteral("Что с переездом?"));
+  cast->FlushQuestion();
+  std::vector<std::string> names;
+  for (const TRune& rune : cast->desk.runes) names.push_back(Cp1251ToUtf8(RuneName(rune.rune, cast->Values())));
+  const QString spread = cast->windowTitle();
+  cast->close();
+  RunEventLoop();  // the spread window goes, and with it its hold on the knowledge
+  TJournalForm* journal = OpenJournalWindow(*form);
+  ASSERT_EQ(journal->Model->rowCount(), 1);
+  dir.Write("values.dat", Cp1251("!0=Феху\n"));
+  form->ReloadKnowledge();
+
+  const std::string csv = dir.File("export.csv");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(csv));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->ExportShown();
+  Settle(journal);
+  const std::string exported = ReadBytes(csv);
+  EXPECT_NE(exported.find("Что с переездом?"), std::string::npos) << exported;
+  for (const std::string& name : names) EXPECT_NE(exported.find(name), std::string::npos) << name;
+
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  journal->OpenSelected();
+  TMDIChild* reopened = form->ActiveChild();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Question(), QStringLiteral("Что с переездом?"));
+  EXPECT_EQ(reopened->Values()[0].name, Cp1251("Феху"));  // the main window's knowledge now
+  {
+    ModalGuard guard;  // a paint that failed would show a message box
+    reopened->PaintBox->grab();
+    RunEventLoop(20);
+    EXPECT_EQ(guard.closed, 0);
+  }
+
+  form->MdiArea->setActiveSubWindow(journal);
+  RunEventLoop();
+  ASSERT_TRUE(form->FileExportPdf1->isEnabled());
+  const QString pdf = QString::fromStdString(dir.File("reading.pdf"));
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(pdf);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form->FileExportPdf1->trigger();
+  const QString text = PdfText(pdf.toStdString());
+  EXPECT_TRUE(text.contains(QStringLiteral("Что с переездом?"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(spread)) << text.toStdString();
 }
 
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
