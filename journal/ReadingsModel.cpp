@@ -47,7 +47,7 @@ void TReadingsModel::Reload() {
       },
       [this](const TJournalError& error) {
         Show({});  // a journal gone bad shows no rows
-        Fail(error);
+        Fail(error, false);
       });
 }
 
@@ -61,16 +61,16 @@ void TReadingsModel::Show(std::vector<int64_t> ids) {
   emit Loaded();
 }
 
-void TReadingsModel::Fail(const TJournalError& error) const {
+void TReadingsModel::Fail(const TJournalError& error, bool whilePainting) const {
   if (told_) return;
   told_ = true;
   const QString what = QString::fromUtf8(error.what());
   const QString message = QStringLiteral("Расклады не прочитаны из журнала: %1%2. Файл: %3.")
                               .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path));
-  // Also asked from data() while the table paints: told once the painting is over.
-  QMetaObject::invokeMethod(const_cast<TReadingsModel*>(this), [this, message] {
-    emit const_cast<TReadingsModel*>(this)->Failed(message);
-  }, Qt::QueuedConnection);
+  auto* self = const_cast<TReadingsModel*>(this);
+  // From data(), while the table paints, it is told once the painting is over.
+  if (!whilePainting) emit self->Failed(message);
+  else QMetaObject::invokeMethod(self, [self, message] { emit self->Failed(message); }, Qt::QueuedConnection);
 }
 
 void TReadingsModel::Refresh(int64_t id) {
@@ -115,7 +115,7 @@ const TReadingRow* TReadingsModel::RowAt(int row) const {
     try {
       rows = journal_->Rows(std::span(ids_).subspan(first, count));
     } catch (const TJournalError& error) {
-      Fail(error);  // the rows of this page stay empty
+      Fail(error, true);  // the rows of this page stay empty
     }
     found = pages_.emplace(page, std::move(rows)).first;
   }

@@ -59,7 +59,7 @@ private:
   static constexpr int PageSize = 64;
   const TReadingRow* RowAt(int row) const;
   void Show(std::vector<int64_t> ids);
-  void Fail(const TJournalError& error) const;
+  void Fail(const TJournalError& error, bool whilePainting) const;
 
   TJournalWorker& worker_;
   QStringList runeNames_;

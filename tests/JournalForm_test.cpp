@@ -31,6 +31,7 @@
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
+#include "statistics/StatisticsView.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,15 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 1"));
   EXPECT_EQ(journal->Model->IdAt(0), asked->ReadingId());
   journal->Search->clear();
+  // Sorted by the spread's name on a click of its header, as found on the worker.
+  journal->Table->sortByColumn(TReadingsModel::SpreadColumn, Qt::AscendingOrder);
+  Settle(journal);
+  ASSERT_EQ(journal->Model->rowCount(), 3);
+  const auto spreadAt = [journal](int row) {
+    return journal->Model->data(journal->Model->index(row, TReadingsModel::SpreadColumn), Qt::DisplayRole).toString();
+  };
+  EXPECT_LE(spreadAt(0).localeAwareCompare(spreadAt(1)), 0);
+  EXPECT_LE(spreadAt(1).localeAwareCompare(spreadAt(2)), 0);
   const TRune rune = asked->desk.runes.back();
   journal->SetRuneFilter(rune.rune, rune.upright ? TRuneLie::Upright : TRuneLie::Reversed);
   Settle(journal);
@@ -397,6 +407,34 @@ TEST_F(JournalFixture, DamagedJournalIsLeftAloneAndANewOneStartsBesideIt) {
       EXPECT_EQ(JournalFile({}), path.parent_path() / "journal-2.sqlite");  // the next runs use it
     }
   }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A journal that cannot be read for the table (here its file is gone from the folder, while the
+// program still holds it open) is told once, in the window's state line, not in a box per
+// keystroke; the statistics tab says so in its place.
+TEST_F(JournalFixture, AJournalThatCannotBeReadIsToldOnceInTheWindow) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  EXPECT_EQ(journal->Model->rowCount(), 0);
+  EXPECT_FALSE(journal->StateLabel->isHidden());
+  const QString told = journal->StateLabel->text();
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Расклады не прочитаны из журнала: журнал не открывается"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(TJournalKeeper::FileForUser(path))) << told.toStdString();
+  Type(journal->Search, QStringLiteral("до"));
+  Settle(journal);
+  EXPECT_EQ(journal->StateLabel->text(), told);
+  EXPECT_TRUE(messages.isEmpty());
+
+  auto* view = qobject_cast<StatisticsView*>(journal->Tabs->widget(1));
+  ASSERT_NE(view, nullptr);
+  journal->Tabs->setCurrentWidget(view);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
+  EXPECT_TRUE(view->SummaryText().startsWith(QStringLiteral("Статистика не построена: журнал не открывается")))
+      << view->SummaryText().toStdString();
+  EXPECT_FALSE(view->ShowsChart());
   EXPECT_TRUE(messages.isEmpty());
 }
 
