@@ -319,8 +319,9 @@ void TJournalForm::ShowState() {
   StateLabel->setText(state);
   StateLabel->setVisible(!state.isEmpty());
   const bool open = keeper_.Journal() != nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox, exportButton_, backupButton_})
-    w->setEnabled(open);
+  for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox}) w->setEnabled(open);
+  const bool writing = worker_->Busy(TJournalWorker::Export);  // a file is being written
+  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_}) w->setEnabled(open && !writing);
 }
 
 void TJournalForm::ShowDetails() {
@@ -424,43 +425,47 @@ void TJournalForm::ExportShown() {
   SaveTexts();
   const auto target = AskForFile(QStringLiteral("Экспорт журнала"), QStringLiteral("журнал.csv"),
                                  QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
-  if (!target || !keeper_.Journal()) return;
-  // The export reads on the worker and runs to its end even when the window closes meanwhile;
-  // a failure is then still told, through the keeper.
-  exportButton_->setEnabled(false);
-  exportButton_->setText(QStringLiteral("Экспорт идёт…"));
+  if (!target) return;
+  WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {
+    journal.ExportCsv(ids, target, knowledge->values);
+  });
+}
+
+void TJournalForm::BackupJournal() {
+  if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Export)) return;
+  SaveTexts();
+  const QString name = QStringLiteral("журнал-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
+  const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
+                                 QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
+  if (!target) return;
+  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); });
+}
+
+// The export and the backup read the whole journal: they run on the worker, one at a time, to
+// their end even when the window closes meanwhile; a failure is then still told, through the
+// keeper. `button` says the file is being written until it is.
+void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write) {
+  if (!keeper_.Journal()) return;
+  const QString caption = button->text();
+  button->setText(QStringLiteral("Запись файла…"));
+  for (QPushButton* b : {exportButton_, backupButton_}) b->setEnabled(false);
   const QPointer<TJournalForm> self(this);
-  const auto done = [self] {
+  const auto done = [self, button, caption] {
     if (!self) return;
-    self->exportButton_->setText(QStringLiteral("Экспорт…"));
-    self->exportButton_->setEnabled(self->keeper_.Journal() != nullptr);
+    button->setText(caption);
+    for (QPushButton* b : {self->exportButton_, self->backupButton_}) b->setEnabled(self->keeper_.Journal() != nullptr);
   };
   TJournalKeeper* keeper = &keeper_;
   worker_->Ask(
       TJournalWorker::Export, keeper_.Journal()->Path(), keeper,
-      [ids = Model->Ids(), target = *target, knowledge = knowledge_, done](const TJournal* journal,
-                                                                          const std::atomic<bool>&) {
-        journal->ExportCsv(ids, target, knowledge->values);
+      [write = std::move(write), done](const TJournal* journal, const std::atomic<bool>&) {
+        write(*journal);
         return TJournalWorker::TAnswer(done);
       },
       [keeper, done](const TJournalError& error) {
         done();
         keeper->ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
       });
-}
-
-void TJournalForm::BackupJournal() {
-  if (!keeper_.Journal()) return;
-  SaveTexts();
-  const QString name = QStringLiteral("журнал-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
-  const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
-                                 QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
-  if (!target) return;
-  try {
-    keeper_.Journal()->Backup(*target);
-  } catch (const TJournalError& error) {
-    keeper_.ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
-  }
 }
 
 bool TJournalForm::eventFilter(QObject* watched, QEvent* event) {

@@ -117,6 +117,7 @@ private:
   QWidget* CreateReadingsTab();
   void ApplyFilter();
   void RowsLoaded();
+  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write);
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);

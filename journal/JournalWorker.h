@@ -1,7 +1,7 @@
-// The journal window's slow reading (the readings found, the statistics, the CSV export), done
-// on one thread of its own over a read-only connection to the journal of its own, so that the
-// window's thread never waits for a query. A request supersedes the one before it of its kind,
-// which is called off and never answered.
+// The journal window's slow reading (the readings found, the statistics, the CSV export and the
+// backup), done on one thread of its own over a read-only connection to the journal of its own,
+// so that the window's thread never waits for a query. A request supersedes the one before it
+// of its kind, which is called off and never answered.
 #pragma once
 
 #include <array>
@@ -24,8 +24,8 @@ class TJournalWorker : public QObject {
   Q_OBJECT
 
 public:
-  // The kinds of request; a request supersedes only one of its own kind. An export is never
-  // called off: it runs to its end even when the window closes.
+  // The kinds of request; a request supersedes only one of its own kind. An export (of the
+  // CSV, or a backup) is never called off: it runs to its end even when the window closes.
   enum TKind { Readings, Statistics, Export, KindCount };
   // Runs on the window's thread with the answer.
   using TAnswer = std::function<void()>;

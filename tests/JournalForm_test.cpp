@@ -327,6 +327,25 @@ TEST_F(JournalFixture, AKnowledgeReloadLeavesTheJournalWindowWhole) {
   EXPECT_TRUE(text.contains(spread)) << text.toStdString();
 }
 
+// The backup is written on the window's worker, the window going on meanwhile; the copy is a
+// whole journal of its own.
+TEST_F(JournalFixture, ABackupIsWrittenBesideTheWindowAndOpensAsAJournal) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  Cast(*form, 2);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  const std::string copy = dir.File("copy.sqlite");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(copy));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->BackupJournal();
+  Settle(journal);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(TJournal(copy).Count({}), 2);
+  EXPECT_FALSE(fs::exists(copy + "-wal"));
+}
+
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   auto form = Start(path);
   EXPECT_TRUE(form->JournalRecord1->isChecked());
