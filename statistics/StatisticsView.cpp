@@ -164,14 +164,24 @@ void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJourn
 }
 
 void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period) {
+  if (!answered_) {
+    // The first time, the chart's page is laid out and painted while the sums are made, not
+    // with them.
+    summary_->setText(QStringLiteral("Статистика считается…"));
+    pages_->setCurrentIndex(1);
+  }
   Worker().Ask(
       TJournalWorker::Statistics, journal, this,
       [this, readings = std::move(readings), period](const TJournal* j, const std::atomic<bool>& stop) {
         const std::vector<StatReading> read = readings(j);
         if (stop) return TJournalWorker::TAnswer();  // superseded: the sums would be thrown away
-        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read), period] { Show(stats, period); });
+        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read), period] {
+          answered_ = true;
+          Show(stats, period);
+        });
       },
       [this](const TJournalError& error) {
+        answered_ = true;
         const QString what = QString::fromUtf8(error.what());
         ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
                         .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));

@@ -89,4 +89,5 @@ private:
   QTableWidget* runeTable_ = nullptr;
   QTableWidget* pairTable_ = nullptr;
   TJournalWorker* worker_ = nullptr;
+  bool answered_ = false;  // the worker has answered once
 };
