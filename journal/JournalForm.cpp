@@ -306,7 +306,6 @@ void TJournalForm::RowsLoaded() {
   keepCurrent_ = 0;
   if (kept >= 0) Table->setCurrentIndex(Model->index(kept, 0));
   else if (Model->rowCount() > 0) Table->setCurrentIndex(Model->index(0, 0));
-  emit ReadingsShown();
 }
 
 void TJournalForm::ShowState() {

@@ -106,8 +106,6 @@ signals:
   void FilterChanged(const TJournalFilter& filter);
   // Another tab is shown.
   void PageShown(QWidget* page);
-  // The rows of the latest filter are in the table.
-  void ReadingsShown();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
