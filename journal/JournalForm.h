@@ -66,7 +66,7 @@ public:
   const TKnowledgePtr& Knowledge() const { return knowledge_; }
   // Runs the window's slow queries; its tabs share it.
   TJournalWorker& Worker() const { return *worker_; }
-  // Whether the rows of the latest filter, or an export, are still to come.
+  // Whether the rows of the latest filter are still to come, or a file (export, backup) is being written.
   bool Busy() const;
 
   // Opens a reading as a spread window; set by the main window.
