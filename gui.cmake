@@ -64,6 +64,7 @@ add_library(velanta_forms STATIC
   journal/JournalForm.cpp
   journal/JournalKeeper.cpp
   journal/ReadingsModel.cpp
+  journal/JournalWorker.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RuneGrid.cpp

@@ -244,9 +244,9 @@ void TMainForm::Journal1Execute() {
     MdiArea->setActiveSubWindow(journalForm_);
     return;
   }
-  journalForm_ = new TJournalForm(*Journal, knowledge_->values);
+  journalForm_ = new TJournalForm(*Journal, knowledge_);
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
-  AddStatisticsTab(*journalForm_, knowledge_->values);
+  AddStatisticsTab(*journalForm_);
   MdiArea->addSubWindow(journalForm_);
   journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
   journalForm_->move(0, 0);

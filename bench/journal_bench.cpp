@@ -1,5 +1,6 @@
 // Benchmarks of the journal store on a generated journal of 100,000 readings: opening it,
-// recording a cast, the window's queries and the statistics' query.
+// recording a cast, the window's queries and the statistics' query, a page of the table, the
+// CSV export and the backup: what takes longer than a frame runs on the journal window's worker.
 #include <benchmark/benchmark.h>
 
 #include "JournalFixture.h"
@@ -56,6 +57,43 @@ void RuneFilterFirstScreen(benchmark::State& state) {
   FirstScreen(state, filter);
 }
 BENCHMARK(RuneFilterFirstScreen)->Unit(benchmark::kMillisecond);
+
+void PeriodFilterFirstScreen(benchmark::State& state) {
+  TJournalFilter filter;
+  filter.fromUtcMs = 1577836800000 + int64_t{40000} * 1800000;  // a month of readings in the middle
+  filter.toUtcMs = *filter.fromUtcMs + int64_t{30} * 86400000;
+  FirstScreen(state, filter);
+}
+BENCHMARK(PeriodFilterFirstScreen)->Unit(benchmark::kMillisecond);
+
+// What the table reads on the window's thread as it scrolls: one page of rows.
+void RowsOfOnePage(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  const auto ids = journal.Find({});
+  std::size_t at = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(journal.Rows(std::span(ids).subspan(at, 64)));
+    at = (at + 6400) % (ids.size() - 64);
+  }
+}
+BENCHMARK(RowsOfOnePage)->Unit(benchmark::kMicrosecond);
+
+void ExportCsvOfAll(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  const auto ids = journal.Find({});
+  const auto target = std::filesystem::temp_directory_path() / "velanta-bench-export.csv";
+  for (auto _ : state) journal.ExportCsv(ids, target);
+  std::filesystem::remove(target);
+}
+BENCHMARK(ExportCsvOfAll)->Unit(benchmark::kMillisecond);
+
+void BackupOfAll(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  const auto target = std::filesystem::temp_directory_path() / "velanta-bench-backup.sqlite";
+  for (auto _ : state) journal.Backup(target);
+  std::filesystem::remove(target);
+}
+BENCHMARK(BackupOfAll)->Unit(benchmark::kMillisecond);
 
 void StatisticsRunesOfAll(benchmark::State& state) {
   TJournal journal(BenchJournal());

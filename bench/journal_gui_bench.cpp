@@ -1,8 +1,10 @@
 // Benchmarks of the journal window on a generated journal of 100,000 readings: opening it to
 // its first rows painted, one keystroke of search to the updated table, and a cast recorded
-// as its spread window opens.
+// as its spread window opens. The rows are found on the window's worker: each figure waits for
+// them, as the user does.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -12,6 +14,15 @@
 #include "spread/ChildWin.h"
 
 namespace {
+
+const TKnowledgePtr& Knowledge() {
+  static const TKnowledgePtr knowledge = std::make_shared<const TKnowledge>();
+  return knowledge;
+}
+
+void WaitForRows(const TJournalForm& form) {
+  while (form.Busy()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
 
 TJournalKeeper& Keeper() {
   static TJournalKeeper* keeper = [] {
@@ -27,23 +38,26 @@ TJournalKeeper& Keeper() {
 void OpenJournalWindow(benchmark::State& state) {
   TJournalKeeper& keeper = Keeper();
   for (auto _ : state) {
-    TJournalForm form(keeper);
+    TJournalForm form(keeper, Knowledge());
     form.resize(980, 620);
     form.show();
+    WaitForRows(form);
     benchmark::DoNotOptimize(form.Table->viewport()->grab());
   }
 }
 BENCHMARK(OpenJournalWindow)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
-  TJournalForm form(Keeper());
+  TJournalForm form(Keeper(), Knowledge());
   form.resize(980, 620);
   form.show();
+  WaitForRows(form);
   const QString typed[] = {QStringLiteral("л"), QStringLiteral("лю"), QStringLiteral("люб"), QStringLiteral("любо"),
                            QStringLiteral("любов"), QStringLiteral("любовь")};
   std::size_t at = 0;
   for (auto _ : state) {
     form.Search->setText(typed[at++ % std::size(typed)]);
+    WaitForRows(form);
     benchmark::DoNotOptimize(form.Table->viewport()->grab());
   }
 }

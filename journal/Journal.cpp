@@ -30,17 +30,22 @@ std::string LowerFirst(const std::string& sentence) {
   return sentence.rfind(Upper, 0) == 0 ? "н" + sentence.substr(Upper.size()) : sentence;
 }
 
+// The collation that sorts and compares the typed texts as the user reads them.
+void AddFoldCollation(sqlite3* db) {
+  sqlite3_create_collation(db, "velanta_fold", SQLITE_UTF8, nullptr,
+                           [](void*, int lengthA, const void* a, int lengthB, const void* b) {
+                             return FoldCompare({static_cast<const char*>(a), static_cast<std::size_t>(lengthA)},
+                                                {static_cast<const char*>(b), static_cast<std::size_t>(lengthB)});
+                           });
+}
+
 void PrepareConnection(sqlite3* db, const fs::path& path) {
   ExecSql(db, "PRAGMA journal_mode=WAL", path, "Журнал не открывается");
   // In WAL mode a commit that has returned survives the program being killed; the log is
   // synced at checkpoints, so a power loss can cost at most the latest changes, never the file.
   ExecSql(db, "PRAGMA synchronous=NORMAL", path, "Журнал не открывается");
   ExecSql(db, "PRAGMA foreign_keys=ON", path, "Журнал не открывается");
-  sqlite3_create_collation(db, "velanta_fold", SQLITE_UTF8, nullptr,
-                           [](void*, int lengthA, const void* a, int lengthB, const void* b) {
-                             return FoldCompare({static_cast<const char*>(a), static_cast<std::size_t>(lengthA)},
-                                                {static_cast<const char*>(b), static_cast<std::size_t>(lengthB)});
-                           });
+  AddFoldCollation(db);
 }
 
 TReadingSource SourceOf(int64_t stored) { return stored == 1 ? TReadingSource::Entered : TReadingSource::Cast; }
@@ -138,6 +143,23 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
 }
 
 TJournal::~TJournal() { sqlite3_close(db_); }
+
+TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
+  const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  AddFoldCollation(db_);
+  if (readOnly.stop) {
+    sqlite3_progress_handler(
+        db_, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(readOnly.stop));
+  }
+}
 
 int64_t TJournal::Record(const TJournalReading& reading) { return RecordAll(std::span(&reading, 1)).front(); }
 

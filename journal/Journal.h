@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <cstdint>
 #include <filesystem>
@@ -146,6 +147,11 @@ public:
   // foreign or too new is left exactly as it was. `cancel`, when given, may call the opening off
   // from another thread (TJournalError, kind Cancelled).
   explicit TJournal(const std::filesystem::path& path, TJournalCancel* cancel = nullptr);
+  // A second connection, for reading only, to the journal at `path` that a TJournal holds open:
+  // the file is in WAL mode, so its queries run on another thread beside the writer's. While
+  // `*stop` is true, the statement running is called off (it throws TJournalError).
+  struct TReadOnly { const std::atomic<bool>* stop = nullptr; };
+  TJournal(const std::filesystem::path& path, TReadOnly readOnly);
   ~TJournal();
   TJournal(const TJournal&) = delete;
   TJournal& operator=(const TJournal&) = delete;

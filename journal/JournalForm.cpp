@@ -24,7 +24,9 @@
 
 #include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
+#include "journal/JournalWorker.h"
 #include "journal/ReadingsModel.h"
+#include "knowledge/Limits.h"
 #include "platform/Folders.h"
 #include "platform/HelpPages.h"
 #include "platform/LineLimit.h"
@@ -39,17 +41,53 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), st
 
 int64_t LocalMidnightUtcMs(const QDate& date) { return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch(); }
 
+// "Файл журнала повреждён" as the second half of a sentence.
+QString LowerFirst(const QString& sentence) { return sentence.left(1).toLower() + sentence.mid(1); }
+
 }  // namespace
 
-TJournalForm::TJournalForm(TJournalKeeper& keeper, const TRuneValues& values, QWidget* parent)
-    : QMdiSubWindow(parent), keeper_(keeper), values_(values) {
+TPeriodSpan PeriodSpan(const TJournalSelection& selection, const QDate& today) {
+  const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+  TPeriodSpan span;
+  switch (selection.period) {
+    case TPeriod::AllTime: span.phrase = QStringLiteral("За всё время"); break;
+    case TPeriod::Today:
+      span.fromUtcMs = LocalMidnightUtcMs(today);
+      span.phrase = QStringLiteral("Сегодня");
+      break;
+    case TPeriod::Week:
+      span.fromUtcMs = LocalMidnightUtcMs(today.addDays(-6));
+      span.phrase = QStringLiteral("За 7 дней");
+      break;
+    case TPeriod::Month:
+      span.fromUtcMs = LocalMidnightUtcMs(today.addDays(-29));
+      span.phrase = QStringLiteral("За 30 дней");
+      break;
+    case TPeriod::ThisYear:
+      span.fromUtcMs = LocalMidnightUtcMs(QDate(today.year(), 1, 1));
+      span.phrase = QStringLiteral("За этот год");
+      break;
+    case TPeriod::Between:
+      span.fromUtcMs = LocalMidnightUtcMs(selection.from);
+      span.toUtcMs = LocalMidnightUtcMs(selection.to.addDays(1));
+      span.phrase = QStringLiteral("С %1 по %2").arg(selection.from.toString(dateFormat), selection.to.toString(dateFormat));
+      break;
+  }
+  return span;
+}
+
+TJournalForm::TJournalForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QWidget* parent)
+    : QMdiSubWindow(parent), keeper_(keeper), knowledge_(std::move(knowledge)) {
   SetHelpPage(this, QStringLiteral("journal.html"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Журнал"));
+  // The first child: destroyed, and so joined, before the tabs that ask it.
+  worker_ = new TJournalWorker(this);
   Tabs = new QTabWidget(this);
   Tabs->setDocumentMode(true);
-  Tabs->addTab(CreateReadingsTab(values), QStringLiteral("Расклады"));
+  Tabs->addTab(CreateReadingsTab(), QStringLiteral("Расклады"));
   setWidget(Tabs);
+  connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) { emit PageShown(Tabs->widget(index)); });
 
   saveTimer_ = new QTimer(this);
   saveTimer_->setSingleShot(true);
@@ -61,12 +99,8 @@ TJournalForm::TJournalForm(TJournalKeeper& keeper, const TRuneValues& values, QW
     ApplyFilter();
   });
   connect(&keeper_, &TJournalKeeper::ReadingsChanged, this, [this] {
-    const int64_t current = Model->IdAt(Table->currentIndex().row());
+    if (!Model->Loading()) keepCurrent_ = Model->IdAt(Table->currentIndex().row());
     Model->Reload();
-    CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
-    const int row = Model->RowOf(current);
-    if (row >= 0) Table->setCurrentIndex(Model->index(row, 0));
-    else ShowDetails();
   });
   connect(&keeper_, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
     Model->Refresh(id);
@@ -82,7 +116,7 @@ TJournalForm::TJournalForm(TJournalKeeper& keeper, const TRuneValues& values, QW
 
 TJournalForm::~TJournalForm() { SaveTexts(); }
 
-QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
+QWidget* TJournalForm::CreateReadingsTab() {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
 
@@ -110,7 +144,7 @@ QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
   auto* filterRow = new QHBoxLayout;
   RuneBox = new QComboBox(page);
   RuneBox->addItem(QStringLiteral("Любая руна"), -1);
-  for (int rune = 0; rune < 25; ++rune) RuneBox->addItem(FromCp1251(RuneName(rune, values)), rune);
+  for (int rune = 0; rune < RuneCount; ++rune) RuneBox->addItem(FromCp1251(RuneName(rune, knowledge_->values)), rune);
   LieBox = new QComboBox(page);
   LieBox->addItems({QStringLiteral("прямая или перевёрнутая"), QStringLiteral("только прямая"),
                     QStringLiteral("только перевёрнутая")});
@@ -141,7 +175,7 @@ QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
   filterRow->addWidget(CountLabel);
   column->addLayout(filterRow);
 
-  Model = new TReadingsModel(values, this);
+  Model = new TReadingsModel(knowledge_->values, *worker_, this);
   Table = new QTableView(page);
   Table->setModel(Model);
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -198,14 +232,19 @@ QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
   connect(RuneBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
   connect(LieBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
   connect(PeriodBox, &QComboBox::currentIndexChanged, this, [this](int period) {
-    FromDate->setVisible(period == Between);
-    ToDate->setVisible(period == Between);
+    FromDate->setVisible(period == static_cast<int>(TPeriod::Between));
+    ToDate->setVisible(period == static_cast<int>(TPeriod::Between));
     ApplyFilter();
   });
   connect(FromDate, &QDateEdit::dateChanged, this, &TJournalForm::ApplyFilter);
   connect(ToDate, &QDateEdit::dateChanged, this, &TJournalForm::ApplyFilter);
   connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TJournalForm::ShowDetails);
   connect(Model, &QAbstractItemModel::modelReset, this, &TJournalForm::ShowDetails);
+  connect(Model, &TReadingsModel::Loaded, this, &TJournalForm::RowsLoaded);
+  connect(Model, &TReadingsModel::Failed, this, [this](const QString& message) {
+    readTrouble_ = message;
+    ShowState();
+  });
   connect(Table, &QAbstractItemView::doubleClicked, this, &TJournalForm::OpenSelected);
   connect(QuestionEdit, &QLineEdit::textEdited, this, [this] { TextEdited(TReadingText::Question); });
   connect(NotesEdit, &QPlainTextEdit::textChanged, this, [this] { TextEdited(TReadingText::Notes); });
@@ -219,25 +258,24 @@ QWidget* TJournalForm::CreateReadingsTab(const TRuneValues& values) {
 
 int TJournalForm::AddTab(QWidget* page, const QString& title) { return Tabs->addTab(page, title); }
 
+bool TJournalForm::Shows(const QWidget* page) const { return Tabs->currentWidget() == page; }
+
+TJournalSelection TJournalForm::Selection() const {
+  return {static_cast<TPeriod>(PeriodBox->currentIndex()), FromDate->date(), ToDate->date(), Search->text()};
+}
+
 TJournalFilter TJournalForm::Filter() const {
   TJournalFilter filter;
   filter.text = Search->text().toStdString();
   filter.rune = RuneBox->currentData().toInt();
   filter.lie = filter.rune < 0 ? TRuneLie::Any : static_cast<TRuneLie>(LieBox->currentIndex());
-  const QDate today = QDate::currentDate();
-  switch (PeriodBox->currentIndex()) {
-    case Today: filter.fromUtcMs = LocalMidnightUtcMs(today); break;
-    case Week: filter.fromUtcMs = LocalMidnightUtcMs(today.addDays(-6)); break;
-    case Month: filter.fromUtcMs = LocalMidnightUtcMs(today.addDays(-29)); break;
-    case ThisYear: filter.fromUtcMs = LocalMidnightUtcMs(QDate(today.year(), 1, 1)); break;
-    case Between:
-      filter.fromUtcMs = LocalMidnightUtcMs(FromDate->date());
-      filter.toUtcMs = LocalMidnightUtcMs(ToDate->date().addDays(1));
-      break;
-    default: break;
-  }
+  const TPeriodSpan span = PeriodSpan(Selection());
+  filter.fromUtcMs = span.fromUtcMs;
+  filter.toUtcMs = span.toUtcMs;
   return filter;
 }
+
+bool TJournalForm::Busy() const { return Model->Loading() || worker_->Busy(TJournalWorker::Export); }
 
 void TJournalForm::SetRuneFilter(int rune, TRuneLie lie) {
   const QSignalBlocker block(RuneBox);
@@ -253,23 +291,36 @@ void TJournalForm::ApplyFilter() {
   LieBox->setEnabled(RuneBox->currentData().toInt() >= 0);
   SaveTexts();
   const TJournalFilter filter = Filter();
+  keepCurrent_ = 0;
   Model->Load(keeper_.Journal(), filter);
-  CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
-  if (Model->rowCount() > 0 && !Table->currentIndex().isValid()) Table->setCurrentIndex(Model->index(0, 0));
   emit FilterChanged(filter);
+}
+
+void TJournalForm::RowsLoaded() {
+  if (!Model->Failing() && !readTrouble_.isEmpty()) {
+    readTrouble_.clear();
+    ShowState();
+  }
+  CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
+  const int kept = keepCurrent_ != 0 ? Model->RowOf(keepCurrent_) : -1;
+  keepCurrent_ = 0;
+  if (kept >= 0) Table->setCurrentIndex(Model->index(kept, 0));
+  else if (Model->rowCount() > 0) Table->setCurrentIndex(Model->index(0, 0));
 }
 
 void TJournalForm::ShowState() {
   QString state = keeper_.Trouble();
   if (state.isEmpty() && keeper_.Opening()) state = QStringLiteral("Журнал открывается…");
+  if (state.isEmpty()) state = readTrouble_;
   if (!keeper_.Recording())
     state += (state.isEmpty() ? QString() : QStringLiteral(" ")) +
              QStringLiteral("Новые расклады в журнал не записываются: запись выключена (Руны → Вести журнал).");
   StateLabel->setText(state);
   StateLabel->setVisible(!state.isEmpty());
   const bool open = keeper_.Journal() != nullptr;
-  for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox, exportButton_, backupButton_})
-    w->setEnabled(open);
+  for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox}) w->setEnabled(open);
+  const bool writing = worker_->Busy(TJournalWorker::Export);  // a file is being written
+  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_}) w->setEnabled(open && !writing);
 }
 
 void TJournalForm::ShowDetails() {
@@ -279,7 +330,10 @@ void TJournalForm::ShowDetails() {
   if (shownId_ != 0 && keeper_.Journal()) {
     try {
       reading = keeper_.Journal()->Load(shownId_);
-    } catch (const TJournalError&) {
+    } catch (const TJournalError& error) {
+      readTrouble_ = QStringLiteral("Расклад не прочитан из журнала: %1. Файл: %2.")
+                         .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path));
+      ShowState();
     }
   }
   if (!reading) shownId_ = 0;
@@ -322,7 +376,10 @@ std::optional<TJournalReading> TJournalForm::SelectedReading() const {
   if (shownId_ == 0 || !keeper_.Journal()) return std::nullopt;
   try {
     return keeper_.Journal()->Load(shownId_);
-  } catch (const TJournalError&) {
+  } catch (const TJournalError& error) {
+    // Asked for by a command the user gave (open, print): told each time, as the command fails.
+    keeper_.ShowMessage(QStringLiteral("Расклад не прочитан из журнала: %1.\n\nФайл: %2")
+                            .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path)));
     return std::nullopt;
   }
 }
@@ -363,30 +420,51 @@ std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& cap
 }
 
 void TJournalForm::ExportShown() {
-  if (!keeper_.Journal()) return;
+  if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
   const auto target = AskForFile(QStringLiteral("Экспорт журнала"), QStringLiteral("журнал.csv"),
                                  QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
   if (!target) return;
-  try {
-    keeper_.Journal()->ExportCsv(Model->Ids(), *target, values_);
-  } catch (const TJournalError& error) {
-    keeper_.ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
-  }
+  WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {
+    journal.ExportCsv(ids, target, knowledge->values);
+  });
 }
 
 void TJournalForm::BackupJournal() {
-  if (!keeper_.Journal()) return;
+  if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
   const QString name = QStringLiteral("журнал-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
   const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
                                  QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
   if (!target) return;
-  try {
-    keeper_.Journal()->Backup(*target);
-  } catch (const TJournalError& error) {
-    keeper_.ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
-  }
+  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); });
+}
+
+// The export and the backup read the whole journal: they run on the worker, one at a time, to
+// their end even when the window closes meanwhile; a failure is then still told, through the
+// keeper. `button` says the file is being written until it is.
+void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write) {
+  if (!keeper_.Journal()) return;
+  const QString caption = button->text();
+  button->setText(QStringLiteral("Запись файла…"));
+  for (QPushButton* b : {exportButton_, backupButton_}) b->setEnabled(false);
+  const QPointer<TJournalForm> self(this);
+  const auto done = [self, button, caption] {
+    if (!self) return;
+    button->setText(caption);
+    for (QPushButton* b : {self->exportButton_, self->backupButton_}) b->setEnabled(self->keeper_.Journal() != nullptr);
+  };
+  TJournalKeeper* keeper = &keeper_;
+  worker_->Ask(
+      TJournalWorker::Export, keeper_.Journal()->Path(), keeper,
+      [write = std::move(write), done](const TJournal* journal, const std::atomic<bool>&) {
+        write(*journal);
+        return TJournalWorker::TAnswer(done);
+      },
+      [keeper, done](const TJournalError& error) {
+        done();
+        keeper->ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
+      });
 }
 
 bool TJournalForm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,19 @@
 // The journal window: the readings in a table with search, rune and period filters, the
 // selected reading's question, notes and outcome editable in place, reopening, deleting,
-// export to CSV and backup. Further tabs (the statistics) are added from outside.
+// export to CSV and backup. Further tabs (the statistics) are added from outside. The window
+// holds the knowledge it was opened with; its slow queries run on its own worker.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include <QDate>
 #include <QMdiSubWindow>
 #include <QMetaType>
+#include <QString>
 
 #include "journal/Journal.h"
+#include "knowledge/Knowledge.h"
 
 class QComboBox;
 class QDateEdit;
@@ -21,21 +25,49 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class TJournalKeeper;
+class TJournalWorker;
 class TReadingsModel;
+
+// The period choices, in the order of the journal window's period box.
+enum class TPeriod { AllTime, Today, Week, Month, ThisYear, Between };
+
+// What the journal window shows, as values: its period (with the dates of «С… по…») and its
+// search as typed.
+struct TJournalSelection {
+  TPeriod period = TPeriod::AllTime;
+  QDate from, to;
+  QString search;
+};
+
+// A period as the journal takes it (cast at or after `fromUtcMs`, before `toUtcMs`; unset: no
+// bound, in the local time of `today`) and as a sentence opens with it («За 30 дней»).
+struct TPeriodSpan {
+  std::optional<int64_t> fromUtcMs, toUtcMs;
+  QString phrase;
+};
+TPeriodSpan PeriodSpan(const TJournalSelection& selection, const QDate& today = QDate::currentDate());
 
 class TJournalForm : public QMdiSubWindow {
   Q_OBJECT
 
 public:
-  TJournalForm(TJournalKeeper& keeper, const TRuneValues& values = RuneValues, QWidget* parent = nullptr);
+  TJournalForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QWidget* parent = nullptr);
   ~TJournalForm() override;
 
   // Adds a tab after the readings' tab; returns its index.
   int AddTab(QWidget* page, const QString& title);
+  // Whether `page` is the tab shown.
+  bool Shows(const QWidget* page) const;
   TJournalFilter Filter() const;
+  TJournalSelection Selection() const;
   // The reading selected in the table (the current one when several are), as stored.
   std::optional<TJournalReading> SelectedReading() const;
   TJournalKeeper& Keeper() const { return keeper_; }
+  const TKnowledgePtr& Knowledge() const { return knowledge_; }
+  // Runs the window's slow queries; its tabs share it.
+  TJournalWorker& Worker() const { return *worker_; }
+  // Whether the rows of the latest filter are still to come, or a file (export, backup) is being written.
+  bool Busy() const;
 
   // Opens a reading as a spread window; set by the main window.
   std::function<void(const TJournalReading&)> OpenReading;
@@ -66,23 +98,24 @@ public:
   QPlainTextEdit* NotesEdit = nullptr;
   QPlainTextEdit* OutcomeEdit = nullptr;
 
-  // The period choices, in the order of PeriodBox.
-  enum TPeriod { AllTime, Today, Week, Month, ThisYear, Between };
-
 public slots:
   // Shows only the readings in which `rune` fell (-1: any rune), lying as `lie` says.
   void SetRuneFilter(int rune, TRuneLie lie = TRuneLie::Any);
 
 signals:
   void FilterChanged(const TJournalFilter& filter);
+  // Another tab is shown.
+  void PageShown(QWidget* page);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  QWidget* CreateReadingsTab(const TRuneValues& values);
+  QWidget* CreateReadingsTab();
   void ApplyFilter();
+  void RowsLoaded();
+  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write);
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);
@@ -91,8 +124,11 @@ private:
                                                   const QString& suffix);
 
   TJournalKeeper& keeper_;
-  const TRuneValues& values_;
-  int64_t shownId_ = 0;  // the reading in the details pane
+  const TKnowledgePtr knowledge_;
+  TJournalWorker* worker_ = nullptr;
+  QString readTrouble_;      // why the journal could not be read, told in the state line
+  int64_t keepCurrent_ = 0;  // the reading to keep current once the rows come again
+  int64_t shownId_ = 0;      // the reading in the details pane
   bool dirty_[3] = {};   // its texts typed since the last save
   QTimer* saveTimer_ = nullptr;
   QPushButton* openButton_ = nullptr;

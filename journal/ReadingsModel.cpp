@@ -6,6 +6,9 @@
 #include <QTimeZone>
 
 #include "interpret/RtfText.h"
+#include "journal/JournalKeeper.h"
+#include "journal/JournalWorker.h"
+#include "knowledge/Limits.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -17,8 +20,9 @@ constexpr std::size_t PageLimit = 64;
 
 }  // namespace
 
-TReadingsModel::TReadingsModel(const TRuneValues& values, QObject* parent) : QAbstractTableModel(parent) {
-  for (int rune = 0; rune < 25; ++rune) runeNames_ << FromCp1251(RuneName(rune, values));
+TReadingsModel::TReadingsModel(const TRuneValues& values, TJournalWorker& worker, QObject* parent)
+    : QAbstractTableModel(parent), worker_(worker) {
+  for (int rune = 0; rune < RuneCount; ++rune) runeNames_ << FromCp1251(RuneName(rune, values));
 }
 
 void TReadingsModel::Load(const TJournal* journal, const TJournalFilter& filter) {
@@ -28,17 +32,45 @@ void TReadingsModel::Load(const TJournal* journal, const TJournalFilter& filter)
 }
 
 void TReadingsModel::Reload() {
+  if (!journal_) {
+    worker_.CallOff(TJournalWorker::Readings);
+    Show({});
+    return;
+  }
+  worker_.Ask(
+      TJournalWorker::Readings, journal_->Path(), this,
+      [this, filter = filter_, sort = sort_, descending = descending_](const TJournal* journal, const std::atomic<bool>&) {
+        return [this, ids = journal->Find(filter, sort, descending)]() mutable {
+          told_ = false;
+          Show(std::move(ids));
+        };
+      },
+      [this](const TJournalError& error) {
+        Show({});  // a journal gone bad shows no rows
+        Fail(error, false);
+      });
+}
+
+bool TReadingsModel::Loading() const { return worker_.Busy(TJournalWorker::Readings); }
+
+void TReadingsModel::Show(std::vector<int64_t> ids) {
   beginResetModel();
   pages_.clear();
-  ids_.clear();
-  if (journal_) {
-    try {
-      ids_ = journal_->Find(filter_, sort_, descending_);
-    } catch (const TJournalError&) {
-      ids_.clear();  // a journal gone bad shows no rows; the next change reports it
-    }
-  }
+  ids_ = std::move(ids);
   endResetModel();
+  emit Loaded();
+}
+
+void TReadingsModel::Fail(const TJournalError& error, bool whilePainting) const {
+  if (told_) return;
+  told_ = true;
+  const QString what = QString::fromUtf8(error.what());
+  const QString message = QStringLiteral("Расклады не прочитаны из журнала: %1%2. Файл: %3.")
+                              .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path));
+  auto* self = const_cast<TReadingsModel*>(this);
+  // From data(), while the table paints, it is told once the painting is over.
+  if (!whilePainting) emit self->Failed(message);
+  else QMetaObject::invokeMethod(self, [self, message] { emit self->Failed(message); }, Qt::QueuedConnection);
 }
 
 void TReadingsModel::Refresh(int64_t id) {
@@ -65,7 +97,7 @@ QString TReadingsModel::DateText(int64_t utcMs, int32_t offsetMin) {
 QString TReadingsModel::RunesText(const std::vector<TRune>& runes) const {
   QStringList names;
   for (const TRune& r : runes) {
-    if (r.rune < 0 || r.rune > 24) continue;
+    if (!IsRuneNumber(r.rune)) continue;
     names << runeNames_[r.rune] + (r.upright ? QString() : QStringLiteral("↓"));
   }
   return names.join(QStringLiteral(", "));
@@ -82,7 +114,8 @@ const TReadingRow* TReadingsModel::RowAt(int row) const {
     std::vector<TReadingRow> rows;
     try {
       rows = journal_->Rows(std::span(ids_).subspan(first, count));
-    } catch (const TJournalError&) {
+    } catch (const TJournalError& error) {
+      Fail(error, true);  // the rows of this page stay empty
     }
     found = pages_.emplace(page, std::move(rows)).first;
   }

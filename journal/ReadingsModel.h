@@ -1,4 +1,5 @@
-// The journal window's table: the readings that pass the filter, their rows read from the
+// The journal window's table: the readings that pass the filter, found on the journal window's
+// worker (a newer filter or order calls off the search before), their rows then read from the
 // journal a page at a time as the view asks for them.
 #pragma once
 
@@ -10,18 +11,26 @@
 
 #include "journal/Journal.h"
 
+class TJournalWorker;
+
 class TReadingsModel : public QAbstractTableModel {
   Q_OBJECT
 
 public:
   enum TColumn { DateColumn, SpreadColumn, QuestionColumn, RunesColumn, ColumnCount };
 
-  explicit TReadingsModel(const TRuneValues& values, QObject* parent = nullptr);
+  // Searches on `worker`; the rune names are taken from `values` now.
+  TReadingsModel(const TRuneValues& values, TJournalWorker& worker, QObject* parent = nullptr);
 
-  // Reads the readings that pass `filter` from `journal` (null: none) in the current order.
+  // Asks for the readings that pass `filter` in `journal` (null: none, at once) in the current
+  // order; they replace the rows shown when they come (Loaded).
   void Load(const TJournal* journal, const TJournalFilter& filter);
-  // Reads them again, keeping the filter and order.
+  // Asks for them again, keeping the filter and order.
   void Reload();
+  // Whether the rows of a Load, Reload or sort are still to come.
+  bool Loading() const;
+  // Whether a failure to read the journal was told (Failed) and no search has succeeded since.
+  bool Failing() const { return told_; }
   // Forgets the cached row of a reading whose texts changed.
   void Refresh(int64_t id);
 
@@ -40,10 +49,19 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   void sort(int column, Qt::SortOrder order) override;
 
+signals:
+  // The rows asked for last are shown.
+  void Loaded();
+  // The journal could not be read: a sentence for the user, given once until a search succeeds.
+  void Failed(const QString& message);
+
 private:
   static constexpr int PageSize = 64;
   const TReadingRow* RowAt(int row) const;
+  void Show(std::vector<int64_t> ids);
+  void Fail(const TJournalError& error, bool whilePainting) const;
 
+  TJournalWorker& worker_;
   QStringList runeNames_;
   const TJournal* journal_ = nullptr;
   TJournalFilter filter_;
@@ -51,4 +69,5 @@ private:
   bool descending_ = true;
   std::vector<int64_t> ids_;
   mutable std::unordered_map<int, std::vector<TReadingRow>> pages_;
+  mutable bool told_ = false;  // of a failure, since the last search that succeeded
 };

@@ -1,13 +1,7 @@
 #include "statistics/StatisticsTab.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QTabWidget>
-
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
-#include "statistics/FromJournal.h"
 #include "statistics/StatisticsView.h"
 
 namespace {
@@ -19,23 +13,22 @@ public:
     connect(&form, &TJournalForm::FilterChanged, this, [this] { Refresh(); });
     connect(&form.Keeper(), &TJournalKeeper::ReadingsChanged, this, [this] { Refresh(); });
     connect(&form.Keeper(), &TJournalKeeper::StateChanged, this, [this] { Refresh(); });
-    connect(form.Tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(&form, &TJournalForm::PageShown, this, [this] {
       if (stale_) Refresh();
     });
     connect(view, &StatisticsView::RuneChosen, &form, [&form](int rune) { form.SetRuneFilter(rune); });
   }
 
-  // Computes now when the tab is shown; otherwise remembers to when it is.
+  // Asks now when the tab is shown; otherwise remembers to when it is.
   void Refresh() {
-    if (form_.Tabs->currentWidget() != view_) {
+    if (!form_.Shows(view_)) {
       stale_ = true;
       return;
     }
     stale_ = false;
-    const TJournal* journal = form_.Keeper().Journal();
-    std::vector<TReadingRunes> readings;
-    if (journal) readings = journal->Runes(StatisticsFilter(form_));
-    view_->SetReadings(StatReadingsOf(readings), PeriodPhrase(form_));
+    const QString period = PeriodPhrase(form_.Selection());
+    if (const TJournal* journal = form_.Keeper().Journal()) view_->SetQuery(journal->Path(), StatisticsFilter(form_), period);
+    else view_->SetReadings({}, period);
   }
 
 private:
@@ -53,27 +46,16 @@ TJournalFilter StatisticsFilter(const TJournalForm& form) {
   return filter;
 }
 
-QString PeriodPhrase(const TJournalForm& form) {
-  QString phrase;
-  switch (form.PeriodBox->currentIndex()) {
-    case TJournalForm::Today: phrase = QStringLiteral("Сегодня"); break;
-    case TJournalForm::Week: phrase = QStringLiteral("За 7 дней"); break;
-    case TJournalForm::Month: phrase = QStringLiteral("За 30 дней"); break;
-    case TJournalForm::ThisYear: phrase = QStringLiteral("За этот год"); break;
-    case TJournalForm::Between:
-      phrase = QStringLiteral("С %1 по %2")
-                   .arg(form.FromDate->date().toString(QStringLiteral("dd.MM.yyyy")),
-                        form.ToDate->date().toString(QStringLiteral("dd.MM.yyyy")));
-      break;
-    default: phrase = QStringLiteral("За всё время"); break;
-  }
-  const QString search = form.Search->text().trimmed();
+QString PeriodPhrase(const TJournalSelection& selection) {
+  QString phrase = PeriodSpan(selection).phrase;
+  const QString search = selection.search.trimmed();
   if (!search.isEmpty()) phrase += QStringLiteral(" по поиску «%1»").arg(search);
   return phrase;
 }
 
-StatisticsView* AddStatisticsTab(TJournalForm& form, const TRuneValues& values) {
-  auto* view = new StatisticsView(StatisticsView::RuneNamesOf(values));
+StatisticsView* AddStatisticsTab(TJournalForm& form) {
+  auto* view = new StatisticsView(StatisticsView::RuneNamesOf(form.Knowledge()->values));
+  view->ComputeOn(form.Worker());
   form.AddTab(view, QStringLiteral("Статистика"));
   auto* link = new StatisticsLink(form, view);
   link->Refresh();

@@ -9,13 +9,15 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "help/Htmlhelp.h"
 #include "interpret/RtfText.h"
+#include "journal/JournalKeeper.h"
+#include "journal/JournalWorker.h"
 #include "platform/HelpPages.h"
 #include "platform/QtText.h"
+#include "statistics/FromJournal.h"
 #include "statistics/RuneChart.h"
 #include "statistics/Summary.h"
 
@@ -76,15 +78,8 @@ StatisticsView::StatisticsView(const QStringList& runeNames, QWidget* parent) : 
   Show(ComputeStatistics({}), QStringLiteral("За всё время"));
 }
 
-StatisticsView::~StatisticsView() {
-  // A worker still summing holds only its own copy of the readings; wait for it rather than
-  // leave it running into a destroyed view.
-  for (const QPointer<QThread>& worker : workers_) {
-    if (!worker) continue;
-    worker->wait();
-    delete worker.data();
-  }
-}
+// A worker of its own is a child, joined as the view goes; one given outlives the view.
+StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::BuildWindow() {
   auto* layout = new QVBoxLayout(this);
@@ -149,19 +144,48 @@ void StatisticsView::BuildWindow() {
   layout->addWidget(pages_, 1);
 }
 
+void StatisticsView::ComputeOn(TJournalWorker& worker) { worker_ = &worker; }
+
+TJournalWorker& StatisticsView::Worker() {
+  if (!worker_) worker_ = new TJournalWorker(this);
+  return *worker_;
+}
+
+bool StatisticsView::Computing() const { return worker_ && worker_->Busy(TJournalWorker::Statistics); }
+
 void StatisticsView::SetReadings(std::vector<StatReading> readings, const QString& period) {
-  const unsigned generation = ++generation_;
-  ++pending_;
-  auto result = std::make_shared<JournalStatistics>();
-  QThread* worker = QThread::create([result, readings = std::move(readings)] { *result = ComputeStatistics(readings); });
-  connect(worker, &QThread::finished, this, [this, worker, result, generation, period] {
-    --pending_;
-    std::erase_if(workers_, [worker](const QPointer<QThread>& w) { return !w || w == worker; });
-    worker->deleteLater();
-    if (generation == generation_) Show(*result, period);
-  });
-  workers_.emplace_back(worker);
-  worker->start();
+  auto given = std::make_shared<std::vector<StatReading>>(std::move(readings));
+  Compute({}, [given](const TJournal*) { return std::move(*given); }, period);
+}
+
+void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter,
+                              const QString& period) {
+  Compute(journal, [filter](const TJournal* j) { return StatReadingsOf(j->Runes(filter)); }, period);
+}
+
+void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period) {
+  if (!answered_) {
+    // The first time, the chart's page is laid out and painted while the sums are made, not
+    // with them.
+    summary_->setText(QStringLiteral("Статистика считается…"));
+    pages_->setCurrentIndex(1);
+  }
+  Worker().Ask(
+      TJournalWorker::Statistics, journal, this,
+      [this, readings = std::move(readings), period](const TJournal* j, const std::atomic<bool>& stop) {
+        const std::vector<StatReading> read = readings(j);
+        if (stop) return TJournalWorker::TAnswer();  // superseded: the sums would be thrown away
+        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read), period] {
+          answered_ = true;
+          Show(stats, period);
+        });
+      },
+      [this](const TJournalError& error) {
+        answered_ = true;
+        const QString what = QString::fromUtf8(error.what());
+        ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
+                        .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
+      });
 }
 
 void StatisticsView::Show(const JournalStatistics& stats, const QString& period) {
@@ -180,6 +204,13 @@ void StatisticsView::Show(const JournalStatistics& stats, const QString& period)
     pages_->setCurrentIndex(1);
     FitTables();
   }
+  emit Shown();
+}
+
+void StatisticsView::ShowTrouble(const QString& message) {
+  summary_->setText(message);
+  emptyNote_->setText(QStringLiteral("Статистику сейчас не построить: журнал не читается."));
+  pages_->setCurrentWidget(emptyNote_);
   emit Shown();
 }
 

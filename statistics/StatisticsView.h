@@ -1,15 +1,18 @@
 // The statistics of a selection of journal readings: a sentence saying what the numbers show,
 // a bar chart of the 25 runes, the table of their figures and the pairs that fall together most
-// against chance. Computed on a worker thread; clicking a rune asks to see its readings.
+// against chance. Read and computed on a worker thread (the journal window's, or one of its
+// own); clicking a rune asks to see its readings.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include "journal/Journal.h"
 #include "knowledge/Values.h"
 #include "statistics/JournalStatistics.h"
 
@@ -17,8 +20,8 @@ class QLabel;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
-class QThread;
 class RuneChart;
+class TJournalWorker;
 
 class StatisticsView : public QWidget {
   Q_OBJECT
@@ -31,12 +34,17 @@ public:
   // Computes and shows the statistics of `readings`; `period` opens the sentence at the top
   // («За 30 дней», «За всё время»). A later call supersedes one still being computed.
   void SetReadings(std::vector<StatReading> readings, const QString& period);
+  // The same for the readings that pass `filter` in the journal file `journal`, read on the
+  // worker; a failure to read is shown in place of the statistics.
+  void SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter, const QString& period);
+  // Reads and computes on `worker` (the journal window's) from now on, not on a worker of its own.
+  void ComputeOn(TJournalWorker& worker);
 
   // What is shown now (after Shown()).
   const JournalStatistics& Statistics() const { return stats_; }
   QString SummaryText() const;
   bool ShowsChart() const;
-  bool Computing() const { return pending_ > 0; }
+  bool Computing() const;
 
   RuneChart* Chart() const { return chart_; }
   QTableWidget* RuneTable() const { return runeTable_; }
@@ -60,7 +68,11 @@ protected:
 private:
   void BuildWindow();
   void FitTables();
+  using TReadingsQuery = std::function<std::vector<StatReading>(const TJournal* journal)>;
+  void Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period);
+  TJournalWorker& Worker();
   void Show(const JournalStatistics& stats, const QString& period);
+  void ShowTrouble(const QString& message);
   void FillRuneTable();
   void FillPairTable();
   void HelpLinkActivated();
@@ -76,7 +88,6 @@ private:
   RuneChart* chart_ = nullptr;
   QTableWidget* runeTable_ = nullptr;
   QTableWidget* pairTable_ = nullptr;
-  std::vector<QPointer<QThread>> workers_;
-  unsigned generation_ = 0;
-  int pending_ = 0;
+  TJournalWorker* worker_ = nullptr;
+  bool answered_ = false;  // the worker has answered once
 };

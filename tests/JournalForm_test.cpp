@@ -25,10 +25,13 @@
 #include "program_fixture.h"
 #include "pdf_helpers.h"
 #include "interpret/Engine.h"
+#include "interpret/RtfText.h"
+#include "knowledge/Cp1251.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
+#include "statistics/StatisticsView.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +61,13 @@ struct JournalFixture : ::testing::Test {
 
   TJournalForm* OpenJournalWindow(TMainForm& form) {
     form.Journal1->trigger();
+    Settle(form.JournalWindow());
     return form.JournalWindow();
+  }
+
+  // Waits, with a limit, until the window's worker has answered what was asked of it last.
+  static void Settle(TJournalForm* journal) {
+    ASSERT_TRUE(QTest::qWaitFor([journal] { return !journal->Busy(); }, 10000));
   }
 
   TempDir dir;
@@ -122,11 +131,23 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
             first->windowTitle());
 
   Type(journal->Search, QStringLiteral("дорог"));
+  Settle(journal);
   ASSERT_EQ(journal->Model->rowCount(), 1);
+  EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 1"));
   EXPECT_EQ(journal->Model->IdAt(0), asked->ReadingId());
   journal->Search->clear();
+  // Sorted by the spread's name on a click of its header, as found on the worker.
+  journal->Table->sortByColumn(TReadingsModel::SpreadColumn, Qt::AscendingOrder);
+  Settle(journal);
+  ASSERT_EQ(journal->Model->rowCount(), 3);
+  const auto spreadAt = [journal](int row) {
+    return journal->Model->data(journal->Model->index(row, TReadingsModel::SpreadColumn), Qt::DisplayRole).toString();
+  };
+  EXPECT_LE(spreadAt(0).localeAwareCompare(spreadAt(1)), 0);
+  EXPECT_LE(spreadAt(1).localeAwareCompare(spreadAt(2)), 0);
   const TRune rune = asked->desk.runes.back();
   journal->SetRuneFilter(rune.rune, rune.upright ? TRuneLie::Upright : TRuneLie::Reversed);
+  Settle(journal);
   EXPECT_GE(journal->Model->RowOf(asked->ReadingId()), 0);
   EXPECT_EQ(journal->Filter().rune, rune.rune);
 
@@ -208,6 +229,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   QTest::keyClick(journal->Table, Qt::Key_Delete);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
+  Settle(journal);
   EXPECT_EQ(journal->Model->rowCount(), 1);
 }
 
@@ -247,6 +269,86 @@ TEST_F(JournalFixture, PrintCommandsServeTheSelectedReadingAndReopenedWindows) {
   EXPECT_EQ(details.question, QStringLiteral("Что сегодня важно?"));
 }
 
+// The journal window holds the knowledge it was opened with: once the main window has reloaded
+// its own and let the old one go, an export still names the runes, and a reading reopened or
+// printed from the journal comes out whole. (Under the sanitizer build this also shows that
+// nothing reads freed memory.)
+TEST_F(JournalFixture, AKnowledgeReloadLeavesTheJournalWindowWhole) {
+  fs::copy_file(files.templates, dir.Path() / "templates.dat");
+  fs::copy_file(files.values, dir.Path() / "values.dat");
+  files.templates = dir.Path() / "templates.dat";
+  files.values = dir.Path() / "values.dat";
+  auto form = Start(path);
+  TMDIChild* cast = Cast(*form, 1);
+  Type(cast->QuestionEdit, QStringLiteral("Что с переездом?"));
+  cast->FlushQuestion();
+  std::vector<std::string> names;
+  for (const TRune& rune : cast->desk.runes) names.push_back(Cp1251ToUtf8(RuneName(rune.rune, cast->Values())));
+  const QString spread = cast->windowTitle();
+  cast->close();
+  RunEventLoop();  // the spread window goes, and with it its hold on the knowledge
+  TJournalForm* journal = OpenJournalWindow(*form);
+  ASSERT_EQ(journal->Model->rowCount(), 1);
+  dir.Write("values.dat", Cp1251("!0=Феху\n"));
+  form->ReloadKnowledge();
+
+  const std::string csv = dir.File("export.csv");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(csv));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->ExportShown();
+  Settle(journal);
+  const std::string exported = ReadBytes(csv);
+  EXPECT_NE(exported.find("Что с переездом?"), std::string::npos) << exported;
+  for (const std::string& name : names) EXPECT_NE(exported.find(name), std::string::npos) << name;
+
+  journal->Table->setCurrentIndex(journal->Model->index(0, 0));
+  journal->OpenSelected();
+  TMDIChild* reopened = form->ActiveChild();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Question(), QStringLiteral("Что с переездом?"));
+  EXPECT_EQ(reopened->Values()[0].name, Cp1251("Феху"));  // the main window's knowledge now
+  {
+    ModalGuard guard;  // a paint that failed would show a message box
+    reopened->PaintBox->grab();
+    RunEventLoop(20);
+    EXPECT_EQ(guard.closed, 0);
+  }
+
+  form->MdiArea->setActiveSubWindow(journal);
+  RunEventLoop();
+  ASSERT_TRUE(form->FileExportPdf1->isEnabled());
+  const QString pdf = QString::fromStdString(dir.File("reading.pdf"));
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(pdf);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  form->FileExportPdf1->trigger();
+  const QString text = PdfText(pdf.toStdString());
+  EXPECT_TRUE(text.contains(QStringLiteral("Что с переездом?"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(spread)) << text.toStdString();
+}
+
+// The backup is written on the window's worker, the window going on meanwhile; the copy is a
+// whole journal of its own.
+TEST_F(JournalFixture, ABackupIsWrittenBesideTheWindowAndOpensAsAJournal) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  Cast(*form, 2);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  const std::string copy = dir.File("copy.sqlite");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(copy));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->BackupJournal();
+  Settle(journal);
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(TJournal(copy).Count({}), 2);
+  EXPECT_FALSE(fs::exists(copy + "-wal"));
+}
+
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   auto form = Start(path);
   EXPECT_TRUE(form->JournalRecord1->isChecked());
@@ -284,6 +386,7 @@ TEST_F(JournalFixture, StatisticsHooks) {
   EXPECT_EQ(filter.lie, TRuneLie::Reversed);
   EXPECT_EQ(journal->Tabs->currentIndex(), 0);  // the readings of that rune are shown
   journal->SetRuneFilter(-1);
+  Settle(journal);
   journal->Table->setCurrentIndex(journal->Model->index(0, 0));
   const auto selected = journal->SelectedReading();
   ASSERT_TRUE(selected);
@@ -326,6 +429,34 @@ TEST_F(JournalFixture, DamagedJournalIsLeftAloneAndANewOneStartsBesideIt) {
       EXPECT_EQ(JournalFile({}), path.parent_path() / "journal-2.sqlite");  // the next runs use it
     }
   }
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+// A journal that cannot be read for the table (here its file is gone from the folder, while the
+// program still holds it open) is told once, in the window's state line, not in a box per
+// keystroke; the statistics tab says so in its place.
+TEST_F(JournalFixture, AJournalThatCannotBeReadIsToldOnceInTheWindow) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  EXPECT_EQ(journal->Model->rowCount(), 0);
+  EXPECT_FALSE(journal->StateLabel->isHidden());
+  const QString told = journal->StateLabel->text();
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Расклады не прочитаны из журнала: журнал не открывается"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(TJournalKeeper::FileForUser(path))) << told.toStdString();
+  Type(journal->Search, QStringLiteral("до"));
+  Settle(journal);
+  EXPECT_EQ(journal->StateLabel->text(), told);
+  EXPECT_TRUE(messages.isEmpty());
+
+  auto* view = qobject_cast<StatisticsView*>(journal->Tabs->widget(1));
+  ASSERT_NE(view, nullptr);
+  journal->Tabs->setCurrentWidget(view);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
+  EXPECT_TRUE(view->SummaryText().startsWith(QStringLiteral("Статистика не построена: журнал не открывается")))
+      << view->SummaryText().toStdString();
+  EXPECT_FALSE(view->ShowsChart());
   EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -63,11 +63,8 @@ struct StatisticsTabTest : ::testing::Test {
 
   // Shows the tab and waits until its statistics are on the screen.
   static void ShowTab(TJournalForm* form, StatisticsView* view) {
-    QSignalSpy shown(view, &StatisticsView::Shown);
     form->Tabs->setCurrentWidget(view);
-    if (view->Computing() || shown.isEmpty()) {
-      ASSERT_TRUE(shown.wait(10000));
-    }
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
   }
 
   TempDir dir;
@@ -90,16 +87,14 @@ TEST_F(StatisticsTabTest, CountsTheReadingsOfTheWindowsPeriod) {
 
   // A shorter period, chosen on the readings tab, is counted when the tab is shown again.
   form->Tabs->setCurrentIndex(0);
-  form->PeriodBox->setCurrentIndex(TJournalForm::Week);
+  form->PeriodBox->setCurrentIndex(static_cast<int>(TPeriod::Week));
   ShowTab(form, view);
   EXPECT_EQ(view->Statistics().readings, 20);
   EXPECT_TRUE(view->SummaryText().startsWith(QStringLiteral("За 7 дней — 20 раскладов")));
 
   // A spread cast while the tab is shown is counted at once.
-  QSignalSpy shown(view, &StatisticsView::Shown);
   main->New2->actions()[0]->trigger();
-  ASSERT_TRUE(shown.wait(10000));
-  while (view->Computing()) QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
   EXPECT_EQ(view->Statistics().readings, 21);
   EXPECT_EQ(view->Statistics().castReadings, 21 - view->Statistics().byHandReadings);
 }
@@ -120,6 +115,7 @@ TEST_F(StatisticsTabTest, ARuneChosenFiltersTheReadingsButNotTheStatistics) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
   EXPECT_EQ(form->Tabs->currentIndex(), 0);
   EXPECT_EQ(form->RuneBox->currentData().toInt(), 6);
+  ASSERT_TRUE(QTest::qWaitFor([form] { return !form->Busy(); }, 10000));
   EXPECT_EQ(form->Table->model()->rowCount(), withFehu);
 
   // Back on the statistics: still every reading of the period, not only those with Fehu.

@@ -162,8 +162,7 @@ TEST_F(StatisticsViewTest, ANewerSelectionWinsOverOneStillComputed) {
   QSignalSpy shown(view_.get(), &StatisticsView::Shown);
   view_->SetReadings(SampleJournal({.seed = 3, .readings = 3000}), QStringLiteral("За всё время"));
   view_->SetReadings(SampleJournal({.seed = 3, .readings = 7}), QStringLiteral("За 7 дней"));
-  ASSERT_TRUE(shown.wait(10000));
-  while (view_->Computing()) QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !view_->Computing(); }, 10000));
   QApplication::processEvents();
   EXPECT_EQ(view_->Statistics().readings, 7);
   EXPECT_TRUE(view_->SummaryText().startsWith(QStringLiteral("За 7 дней — 7 раскладов")));
