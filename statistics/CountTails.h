@@ -36,7 +36,10 @@ public:
   std::int64_t HighQuantile(double q) const;
 
 private:
-  double UncertainLogAtLeast(std::int64_t c) const;
+  double UncertainLogAtLeast(std::int64_t y) const;
+  double UncertainLogAtMost(std::int64_t y) const;
+  double UpperBySaddlepoint(std::int64_t y) const;
+  double LowerBySaddlepoint(std::int64_t y) const;
 
   std::vector<TrialClass> uncertain_classes_;  // 0 < p < 1 only
   std::vector<TrialClass> flipped_classes_;    // the same with p -> 1 - p, for the lower tail

@@ -35,7 +35,7 @@ public:
     const TJournal* journal = form_.Keeper().Journal();
     std::vector<TReadingRunes> readings;
     if (journal) readings = journal->Runes(StatisticsFilter(form_));
-    view_->SetReadings(StatReadingsOf(readings), PeriodPhrase(form_));
+    view_->SetReadings(StatReadingsOf(readings), PeriodPhrase(form_), SelectionOf(form_));
   }
 
 private:
@@ -51,6 +51,11 @@ TJournalFilter StatisticsFilter(const TJournalForm& form) {
   filter.rune = -1;
   filter.lie = TRuneLie::Any;
   return filter;
+}
+
+Selection SelectionOf(const TJournalForm& form) {
+  if (!form.Search->text().trimmed().isEmpty()) return Selection::Search;
+  return form.PeriodBox->currentIndex() == TJournalForm::AllTime ? Selection::WholeJournal : Selection::Period;
 }
 
 QString PeriodPhrase(const TJournalForm& form) {

@@ -7,6 +7,7 @@
 
 #include "journal/Journal.h"
 #include "knowledge/Values.h"
+#include "statistics/JournalStatistics.h"
 
 class StatisticsView;
 class TJournalForm;
@@ -17,6 +18,9 @@ StatisticsView* AddStatisticsTab(TJournalForm& form, const TRuneValues& values);
 // The words that open the statistics' sentence for the form's period and search: «За 30 дней»,
 // «С 01.12.2026 по 22.12.2026 по поиску «дорога»».
 QString PeriodPhrase(const TJournalForm& form);
+
+// What the form's period and search select: only the whole journal, unsearched, is tested.
+Selection SelectionOf(const TJournalForm& form);
 
 // The form's filter as the statistics take it: its period and search, but not its rune filter,
 // which would make the chosen rune fall in every reading counted.

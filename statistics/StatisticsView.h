@@ -29,8 +29,10 @@ public:
   ~StatisticsView() override;
 
   // Computes and shows the statistics of `readings`; `period` opens the sentence at the top
-  // («За 30 дней», «За всё время»). A later call supersedes one still being computed.
-  void SetReadings(std::vector<StatReading> readings, const QString& period);
+  // («За 30 дней», «За всё время»); only the whole journal is tested against chance. A later
+  // call supersedes one still being computed.
+  void SetReadings(std::vector<StatReading> readings, const QString& period,
+                   Selection selection = Selection::WholeJournal);
 
   // What is shown now (after Shown()).
   const JournalStatistics& Statistics() const { return stats_; }
@@ -63,6 +65,7 @@ private:
   void Show(const JournalStatistics& stats, const QString& period);
   void FillRuneTable();
   void FillPairTable();
+  const Audit& TableAudit() const;
   void HelpLinkActivated();
 
   QStringList names_;
