@@ -69,20 +69,14 @@ std::vector<double> LogConvolve(const std::vector<double>& a, const std::vector<
 
 // ---- the saddlepoint approximation ----------------------------------------------------------
 
-// ln(1 - p + p e^s), one trial's cumulant generating function, without the loss of digits that
-// ln(p + (1 - p) e^-s) suffers for small s.
-double TrialCgf(double s, double p) {
-  return s <= 1 ? std::log1p(p * std::expm1(s)) : s + std::log1p((1 - p) * std::expm1(-s));
-}
-
 // ln(1 - p + p e^s) - p s, which is about p (1 - p) s^2 / 2: by its series where the difference
 // would cancel, so that s x - K(s) keeps its digits for a count near the mean.
-double TrialCgfBeyondMean(double s, double p) {
+double BernoulliCgfBeyondMean(double s, double p) {
   if (std::abs(s) < 1e-3) {
     const double q = 1 - p, k2 = p * q, k3 = k2 * (q - p), k4 = k2 * (1 - 6 * k2);
     return s * s * (k2 / 2 + s * (k3 / 6 + s * k4 / 24));
   }
-  return TrialCgf(s, p) - p * s;
+  return BernoulliCgf(s, p) - p * s;
 }
 
 // The tilted chance of success p e^s / (1 - p + p e^s).
@@ -132,6 +126,10 @@ double LogNormalDensity(double w) { return -0.5 * w * w - 0.5 * std::log(2 * std
 
 }  // namespace
 
+double BernoulliCgf(double s, double p) {
+  return s <= 1 ? std::log1p(p * std::expm1(s)) : s + std::log1p((1 - p) * std::expm1(-s));
+}
+
 double SaddlepointLogAtLeast(const std::vector<TrialClass>& classes, std::int64_t c) {
   const double x = static_cast<double>(c) - 0.5;
   const double s = SolveSaddlepoint(classes, x);
@@ -140,7 +138,7 @@ double SaddlepointLogAtLeast(const std::vector<TrialClass>& classes, std::int64_
   for (const TrialClass& t : classes) {
     const double n = static_cast<double>(t.trials);
     mean += n * t.p;
-    beyond += n * TrialCgfBeyondMean(s, t.p);
+    beyond += n * BernoulliCgfBeyondMean(s, t.p);
     k2 += n * t.p * (1 - t.p);
     k3 += n * t.p * (1 - t.p) * (1 - 2 * t.p);
   }

@@ -56,6 +56,10 @@ private:
 double BinomialLogAtLeast(std::int64_t n, double p, std::int64_t c);
 double BinomialLogAtMost(std::int64_t n, double p, std::int64_t c);
 
+// ln(1 - p + p e^s), one trial's cumulant generating function, without the loss of digits that
+// ln(p + (1 - p) e^-s) suffers for small s.
+double BernoulliCgf(double s, double p);
+
 // The saddlepoint approximation of ln P(X >= c) alone (Lugannani and Rice's formula with the
 // second continuity correction for a count), for trials with 0 < p < 1 and 0 < c <= total trials.
 double SaddlepointLogAtLeast(const std::vector<TrialClass>& classes, std::int64_t c);

@@ -18,11 +18,6 @@ std::vector<double> Shifts(CountEvidence::Sides sides) {
   return theta;
 }
 
-// ln(1 - p + p e^t).
-double TrialCgf(double t, double p) {
-  return t <= 1 ? std::log1p(p * std::expm1(t)) : t + std::log1p((1 - p) * std::expm1(-t));
-}
-
 }  // namespace
 
 CountEvidence::CountEvidence(const std::vector<TrialClass>& classes, Sides sides) : theta_(Shifts(sides)) {
@@ -36,7 +31,7 @@ CountEvidence::CountEvidence(const std::vector<TrialClass>& classes, Sides sides
   const double logWeight = -std::log(static_cast<double>(theta_.size()));
   for (double t : theta_) {
     double k = 0;
-    for (const TrialClass& c : classes_) k += static_cast<double>(c.trials) * TrialCgf(t, c.p);
+    for (const TrialClass& c : classes_) k += static_cast<double>(c.trials) * BernoulliCgf(t, c.p);
     logWeightMinusK_.push_back(logWeight - k);
   }
 }

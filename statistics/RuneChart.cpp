@@ -288,7 +288,10 @@ int RuneChart::PaintLegend(QPainter* painter) const {
   }
   if (stats_.castReadings >= 2) entry(QStringLiteral("обычный разброс случая (95 из 100)"), filled(c.band));
   if (ShowsMarkRange()) {
-    entry(QStringLiteral("за этой чертой — отметка"), [&](const QRect& r) {
+    // The bounds are those of the program's casts; the hatched readings by hand are tested apart.
+    const QString bounds = stats_.byHandReadings > 0 ? QStringLiteral("за этой чертой — отметка (по раскладам программы)")
+                                                     : QStringLiteral("за этой чертой — отметка");
+    entry(bounds, [&](const QRect& r) {
       painter->setPen(QPen(c.mark, 1.5, Qt::DotLine));
       painter->drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
     });
