@@ -84,7 +84,7 @@ target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]
-# [--favour RUNE] [--by-hand SHARE] [--seed N] [--size WxH] [--dark] [--shot FILE]
+# [--favour RUNE] [--by-hand SHARE] [--seed N] [--period] [--search TEXT] [--size WxH] [--dark] [--shot FILE]
 add_executable(velanta-statview tools/statview.cpp)
 target_link_libraries(velanta-statview PRIVATE velanta_forms)
 

@@ -69,16 +69,21 @@ std::vector<double> LogConvolve(const std::vector<double>& a, const std::vector<
 
 // ---- the saddlepoint approximation ----------------------------------------------------------
 
-// ln(1 - p + p e^s), one trial's cumulant generating function.
-double TrialCgf(double s, double p) {
-  return s > 0 ? s + std::log(p + (1 - p) * std::exp(-s)) : std::log1p(p * std::expm1(s));
+// ln(1 - p + p e^s) - p s, which is about p (1 - p) s^2 / 2: by its series where the difference
+// would cancel, so that s x - K(s) keeps its digits for a count near the mean.
+double BernoulliCgfBeyondMean(double s, double p) {
+  if (std::abs(s) < 1e-3) {
+    const double q = 1 - p, k2 = p * q, k3 = k2 * (q - p), k4 = k2 * (1 - 6 * k2);
+    return s * s * (k2 / 2 + s * (k3 / 6 + s * k4 / 24));
+  }
+  return BernoulliCgf(s, p) - p * s;
 }
 
 // The tilted chance of success p e^s / (1 - p + p e^s).
 double TiltedP(double s, double p) { return 1 / (1 + std::exp(std::log1p(-p) - std::log(p) - s)); }
 
 struct Cumulants {
-  double k0 = 0, k1 = 0, k2 = 0;  // K(s), K'(s), K''(s)
+  double k1 = 0, k2 = 0;  // K'(s), K''(s)
 };
 
 Cumulants CumulantsAt(const std::vector<TrialClass>& classes, double s) {
@@ -86,24 +91,24 @@ Cumulants CumulantsAt(const std::vector<TrialClass>& classes, double s) {
   for (const TrialClass& t : classes) {
     const double n = static_cast<double>(t.trials);
     const double q = TiltedP(s, t.p);
-    c.k0 += n * TrialCgf(s, t.p);
     c.k1 += n * q;
     c.k2 += n * q * (1 - q);
   }
   return c;
 }
 
-// Solves K'(s) = x by Newton's method kept inside a shrinking bracket.
+// Solves K'(s) = x by Newton's method kept inside a shrinking bracket, to the last digits of s:
+// near the mean s is small, and the tail's terms 1/w and 1/u there need it to full precision.
 double SolveSaddlepoint(const std::vector<TrialClass>& classes, double x) {
   double lo = -60, hi = 60, s = 0;
   for (int i = 0; i < 200; ++i) {
     const Cumulants c = CumulantsAt(classes, s);
     const double gap = c.k1 - x;
-    if (std::abs(gap) <= 1e-12 * std::max(1.0, x)) break;
+    if (std::abs(gap) <= 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, x)) break;
     (gap > 0 ? hi : lo) = s;
     double next = c.k2 > 0 ? s - gap / c.k2 : (lo + hi) / 2;
     if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    if (next == s) break;
+    if (std::abs(next - s) <= 1e-15 * std::abs(s)) break;
     s = next;
   }
   return s;
@@ -121,30 +126,37 @@ double LogNormalDensity(double w) { return -0.5 * w * w - 0.5 * std::log(2 * std
 
 }  // namespace
 
+double BernoulliCgf(double s, double p) {
+  return s <= 1 ? std::log1p(p * std::expm1(s)) : s + std::log1p((1 - p) * std::expm1(-s));
+}
+
 double SaddlepointLogAtLeast(const std::vector<TrialClass>& classes, std::int64_t c) {
   const double x = static_cast<double>(c) - 0.5;
   const double s = SolveSaddlepoint(classes, x);
-  const Cumulants at = CumulantsAt(classes, s);
-  const double w = std::copysign(std::sqrt(std::max(0.0, 2 * (s * x - at.k0))), s);
-  const double u = 2 * std::sinh(s / 2) * std::sqrt(at.k2);
-  if (std::abs(w) < 1e-4) {
-    // At the mean the formula's two terms cancel; its limit there is
-    // 1/2 - K'''(0) / (6 sqrt(2 pi) K''(0)^(3/2)).
-    double k2 = 0, k3 = 0;
-    for (const TrialClass& t : classes) {
-      const double n = static_cast<double>(t.trials);
-      k2 += n * t.p * (1 - t.p);
-      k3 += n * t.p * (1 - t.p) * (1 - 2 * t.p);
-    }
-    return std::log(0.5 - k3 / (6 * std::sqrt(2 * std::numbers::pi) * std::pow(k2, 1.5)));
+  // s x - K(s) = s (x - mean) - sum of n (K_1(s) - p s): both parts keep their digits near the mean.
+  double mean = 0, beyond = 0, k2 = 0, k3 = 0;
+  for (const TrialClass& t : classes) {
+    const double n = static_cast<double>(t.trials);
+    mean += n * t.p;
+    beyond += n * BernoulliCgfBeyondMean(s, t.p);
+    k2 += n * t.p * (1 - t.p);
+    k3 += n * t.p * (1 - t.p) * (1 - 2 * t.p);
   }
-  if (w < 3) {
-    const double tail = 0.5 * std::erfc(w / std::numbers::sqrt2) - std::exp(LogNormalDensity(w)) * (1 / w - 1 / u);
-    return tail > 0 ? AtMostZero(std::log(tail)) : std::log(std::numeric_limits<double>::min());
+  const double w = std::copysign(std::sqrt(std::max(0.0, 2 * (s * (x - mean) - beyond))), s);
+  const double u = 2 * std::sinh(s / 2) * std::sqrt(CumulantsAt(classes, s).k2);
+  if (w >= 3) {
+    // 1 - Phi(w) - phi(w) (1/w - 1/u) = phi(w) (R(w) - 1/w + 1/u), R being Mills' ratio.
+    const double bracket = std::exp(LogMillsRatio(w)) - 1 / w + 1 / u;
+    return LogNormalDensity(w) + std::log(std::max(bracket, std::numeric_limits<double>::min()));
   }
-  // 1 - Phi(w) - phi(w) (1/w - 1/u) = phi(w) (R(w) - 1/w + 1/u), R being Mills' ratio.
-  const double bracket = std::exp(LogMillsRatio(w)) - 1 / w + 1 / u;
-  return LogNormalDensity(w) + std::log(std::max(bracket, std::numeric_limits<double>::min()));
+  // Near the mean 1/w - 1/u is the difference of two large numbers; below |w| = 1e-3 its limit,
+  // K'''(0) / (6 K''(0)^(3/2)), is closer than the difference.
+  const double correction = std::abs(w) < 1e-3 ? k3 / (6 * std::pow(k2, 1.5)) : 1 / w - 1 / u;
+  const double tail = 0.5 * std::erfc(w / std::numbers::sqrt2) - std::exp(LogNormalDensity(w)) * correction;
+  if (tail > 0) return AtMostZero(std::log(tail));
+  // Not reached for the spreads the program casts; should the formula ever fail, the normal
+  // tail with a continuity correction is a sound value where the smallest double was not.
+  return std::log(0.5 * std::erfc((x - mean) / std::sqrt(2 * k2)));
 }
 
 double BinomialLogAtLeast(std::int64_t n, double p, std::int64_t c) {
@@ -207,13 +219,7 @@ CountTails::CountTails(const std::vector<TrialClass>& classes, Method method) {
   log_at_most_.back() = 0;
 }
 
-double CountTails::UncertainLogAtLeast(std::int64_t y) const {
-  if (y <= 0) return 0;
-  if (y > uncertain_) return kMinusInfinity;
-  if (exact_) return log_at_least_[static_cast<std::size_t>(y)];
-  if (uncertain_classes_.size() == 1) {
-    return BinomialLogAtLeast(uncertain_classes_[0].trials, uncertain_classes_[0].p, y);
-  }
+double CountTails::UpperBySaddlepoint(std::int64_t y) const {
   if (y == uncertain_) {
     double all = 0;
     for (const TrialClass& t : uncertain_classes_) all += static_cast<double>(t.trials) * std::log(t.p);
@@ -222,26 +228,46 @@ double CountTails::UncertainLogAtLeast(std::int64_t y) const {
   return SaddlepointLogAtLeast(uncertain_classes_, y);
 }
 
-double CountTails::LogAtLeast(std::int64_t c) const {
-  if (c <= 0) return 0;
-  return UncertainLogAtLeast(c - fixed_);
-}
-
-double CountTails::LogAtMost(std::int64_t c) const {
-  const std::int64_t y = c - fixed_;
-  if (y < 0) return kMinusInfinity;
-  if (y >= uncertain_) return 0;
-  if (exact_) return log_at_most_[static_cast<std::size_t>(y)];
+double CountTails::LowerBySaddlepoint(std::int64_t y) const {
   // P(Y <= y) is P(U - Y >= U - y), U - Y counting the failures: the flipped classes.
-  const std::int64_t failures = uncertain_ - y;
-  if (flipped_classes_.size() == 1) return BinomialLogAtLeast(flipped_classes_[0].trials, flipped_classes_[0].p, failures);
   if (y == 0) {
     double none = 0;
     for (const TrialClass& t : flipped_classes_) none += static_cast<double>(t.trials) * std::log(t.p);
     return none;
   }
-  return SaddlepointLogAtLeast(flipped_classes_, failures);
+  return SaddlepointLogAtLeast(flipped_classes_, uncertain_ - y);
 }
+
+// The saddlepoint method gives the tail on the far side of y -/+ 1/2 from the mean, and the other
+// as its complement: the two tails then add up to one and meet without a step at the mean.
+double CountTails::UncertainLogAtLeast(std::int64_t y) const {
+  if (y <= 0) return 0;
+  if (y > uncertain_) return kMinusInfinity;
+  if (exact_) return log_at_least_[static_cast<std::size_t>(y)];
+  if (uncertain_classes_.size() == 1) {
+    return BinomialLogAtLeast(uncertain_classes_[0].trials, uncertain_classes_[0].p, y);
+  }
+  if (static_cast<double>(y) - 0.5 >= mean_ - static_cast<double>(fixed_)) return UpperBySaddlepoint(y);
+  return LogOneMinusExp(LowerBySaddlepoint(y - 1));
+}
+
+double CountTails::UncertainLogAtMost(std::int64_t y) const {
+  if (y < 0) return kMinusInfinity;
+  if (y >= uncertain_) return 0;
+  if (exact_) return log_at_most_[static_cast<std::size_t>(y)];
+  if (flipped_classes_.size() == 1) {
+    return BinomialLogAtLeast(flipped_classes_[0].trials, flipped_classes_[0].p, uncertain_ - y);
+  }
+  if (static_cast<double>(y) + 0.5 >= mean_ - static_cast<double>(fixed_)) return LogOneMinusExp(UpperBySaddlepoint(y + 1));
+  return LowerBySaddlepoint(y);
+}
+
+double CountTails::LogAtLeast(std::int64_t c) const {
+  if (c <= 0) return 0;
+  return UncertainLogAtLeast(c - fixed_);
+}
+
+double CountTails::LogAtMost(std::int64_t c) const { return UncertainLogAtMost(c - fixed_); }
 
 std::int64_t CountTails::LowQuantile(double q) const {
   const double logQ = std::log(q);

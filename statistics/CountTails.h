@@ -36,7 +36,10 @@ public:
   std::int64_t HighQuantile(double q) const;
 
 private:
-  double UncertainLogAtLeast(std::int64_t c) const;
+  double UncertainLogAtLeast(std::int64_t y) const;
+  double UncertainLogAtMost(std::int64_t y) const;
+  double UpperBySaddlepoint(std::int64_t y) const;
+  double LowerBySaddlepoint(std::int64_t y) const;
 
   std::vector<TrialClass> uncertain_classes_;  // 0 < p < 1 only
   std::vector<TrialClass> flipped_classes_;    // the same with p -> 1 - p, for the lower tail
@@ -52,6 +55,10 @@ private:
 // ln P(X >= c) for X binomial(n, p), summed exactly; fast for any n.
 double BinomialLogAtLeast(std::int64_t n, double p, std::int64_t c);
 double BinomialLogAtMost(std::int64_t n, double p, std::int64_t c);
+
+// ln(1 - p + p e^s), one trial's cumulant generating function, without the loss of digits that
+// ln(p + (1 - p) e^-s) suffers for small s.
+double BernoulliCgf(double s, double p);
 
 // The saddlepoint approximation of ln P(X >= c) alone (Lugannani and Rice's formula with the
 // second continuity correction for a count), for trials with 0 < p < 1 and 0 < c <= total trials.

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <limits>
-#include <numeric>
 
 #include "spread/RuneDesk.h"
 #include "statistics/CountTails.h"
+#include "statistics/Evidence.h"
 
 namespace {
 
@@ -32,161 +31,174 @@ int PairIndex(int a, int b) {
   return a * (2 * kStatRunes - a - 1) / 2 + (b - a - 1);
 }
 
-double LogTwoSided(double logAtLeast, double logAtMost) {
-  return std::min(0.0, std::numbers::ln2 + std::min(logAtLeast, logAtMost));
+// ln of the p-value that holds at every look, corrected for `tests` tests: min(1, tests / E).
+double LogCorrected(double logEvidence, int tests) {
+  return std::min(0.0, std::log(static_cast<double>(tests)) - logEvidence);
 }
 
-// Counts gathered in one pass over the readings.
+// Counts gathered in one pass over one kind of readings.
 struct Tally {
-  std::array<std::int64_t, kStatRunes + 1> castOfSize{};  // program's readings by number of runes
-  std::array<std::int64_t, kPairs> together{}, togetherCast{};
-  std::int64_t visibleCast = 0, reversedCast = 0;
+  std::int64_t readings = 0;
+  std::array<std::int64_t, kStatRunes + 1> ofSize{};  // readings by number of runes
+  std::array<std::int64_t, kStatRunes> count{};
+  // Of the readings of each size, those holding each rune: the pairs are tested given them.
+  std::array<std::array<std::int64_t, kStatRunes + 1>, kStatRunes> ofSizeWith{};
+  std::array<std::int64_t, kPairs> together{};
+  std::int64_t visible = 0, reversed = 0;
 };
 
-void CountReading(const StatReading& reading, JournalStatistics& s, Tally& t) {
-  const std::vector<StatRune> runes = ValidRunes(reading);
-  ++s.readings;
-  s.runes += static_cast<std::int64_t>(runes.size());
-  if (reading.castByProgram) {
-    ++s.castReadings;
-    ++t.castOfSize[runes.size()];
-  } else {
-    ++s.byHandReadings;
-  }
-  for (std::size_t i = 0; i < runes.size(); ++i) {
-    RuneFigures& f = s.perRune[static_cast<std::size_t>(runes[i].rune)];
-    ++f.count;
-    ++(runes[i].upright ? f.upright : f.reversed);
-    if (!reading.castByProgram) ++f.byHand;
-    if (reading.castByProgram) {
-      ++f.cast;
-      f.castReversed += runes[i].upright ? 0 : 1;
-      if (!f.looksAlikeBothWays) {
-        ++t.visibleCast;
-        t.reversedCast += runes[i].upright ? 0 : 1;
-      }
+void CountReading(const std::vector<StatRune>& runes, const JournalStatistics& s, Tally& t) {
+  ++t.readings;
+  const std::size_t size = runes.size();
+  ++t.ofSize[size];
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto rune = static_cast<std::size_t>(runes[i].rune);
+    ++t.count[rune];
+    ++t.ofSizeWith[rune][size];
+    if (!s.perRune[rune].looksAlikeBothWays) {
+      ++t.visible;
+      t.reversed += runes[i].upright ? 0 : 1;
     }
-    for (std::size_t j = i + 1; j < runes.size(); ++j) {
-      const auto pair = static_cast<std::size_t>(PairIndex(runes[i].rune, runes[j].rune));
-      ++t.together[pair];
-      if (reading.castByProgram) ++t.togetherCast[pair];
-    }
+    for (std::size_t j = i + 1; j < size; ++j) ++t.together[static_cast<std::size_t>(PairIndex(runes[i].rune, runes[j].rune))];
   }
 }
 
-void TestRunes(JournalStatistics& s, const Tally& t) {
-  // In a reading of k runes drawn without repetition from 25, a given rune lies with chance k/25.
+void TestRunes(Audit& a, const Tally& t, JournalStatistics& s, bool program) {
   std::vector<TrialClass> classes;
-  double expected = 0;
   for (int k = 1; k <= kStatRunes; ++k) {
-    const std::int64_t n = t.castOfSize[static_cast<std::size_t>(k)];
+    const std::int64_t n = t.ofSize[static_cast<std::size_t>(k)];
     classes.push_back({n, k / static_cast<double>(kStatRunes)});
-    expected += static_cast<double>(n) * k / kStatRunes;
+    a.expected += static_cast<double>(n) * k / kStatRunes;
   }
   const CountTails tails(classes);
-  s.exact = tails.Exact();
-  s.bandLow = tails.LowQuantile(0.025);
-  s.bandHigh = tails.HighQuantile(0.025);
-  std::vector<double> logTwoSided;
-  for (RuneFigures& f : s.perRune) {
-    f.expected = expected;
-    f.ratio = expected > 0 ? static_cast<double>(f.cast) / expected : 0;
-    if (!s.tested) continue;
-    f.logAtLeast = tails.LogAtLeast(f.cast);
-    f.logAtMost = tails.LogAtMost(f.cast);
-    logTwoSided.push_back(LogTwoSided(f.logAtLeast, f.logAtMost));
+  if (program) s.exact = tails.Exact();
+  a.bandLow = tails.LowQuantile(0.025);
+  a.bandHigh = tails.HighQuantile(0.025);
+  const CountEvidence evidence(classes, CountEvidence::Sides::Both);
+  const double threshold = std::log(kStatRunes / kSignificance);
+  const CountEvidence::Range unmarked = evidence.Unmarked(threshold);
+  a.markLow = unmarked.low;
+  a.markHigh = unmarked.high;
+  a.canMark = unmarked.low > evidence.MinCount() || unmarked.high < evidence.MaxCount();
+  a.detectableRatio = evidence.DetectableRatio(unmarked.high, 0.8);
+  for (int r = 0; r < kStatRunes; ++r) {
+    RuneTest& f = a.runes[static_cast<std::size_t>(r)];
+    f.count = t.count[static_cast<std::size_t>(r)];
+    f.ratio = a.expected > 0 ? static_cast<double>(f.count) / a.expected : 0;
+    f.logEvidence = evidence.LogEvidence(f.count);
+    f.logCorrected = LogCorrected(f.logEvidence, kStatRunes);
+    if (!a.tested || f.logEvidence < threshold) continue;
+    f.deviation = static_cast<double>(f.count) > a.expected ? Deviation::TooOften : Deviation::TooRarely;
+    a.outstanding.push_back(r);
   }
-  if (!s.tested) return;
-  const std::vector<double> corrected = HolmAdjustedLog(logTwoSided);
-  for (std::size_t r = 0; r < s.perRune.size(); ++r) {
-    RuneFigures& f = s.perRune[r];
-    f.logCorrected = corrected[r];
-    if (f.logCorrected <= std::log(kSignificance)) {
-      f.deviation = f.logAtLeast < f.logAtMost ? Deviation::TooOften : Deviation::TooRarely;
-      s.outstanding.push_back(f.rune);
-    }
-  }
-  std::stable_sort(s.outstanding.begin(), s.outstanding.end(), [&](int a, int b) {
-    return s.perRune[static_cast<std::size_t>(a)].logCorrected < s.perRune[static_cast<std::size_t>(b)].logCorrected;
+  std::stable_sort(a.outstanding.begin(), a.outstanding.end(), [&](int x, int y) {
+    return a.runes[static_cast<std::size_t>(x)].logEvidence > a.runes[static_cast<std::size_t>(y)].logEvidence;
   });
 }
 
-void TestReversed(JournalStatistics& s, const Tally& t) {
-  ReversedFigures& r = s.reversedShare;
-  r.runes = t.visibleCast;
-  r.reversed = t.reversedCast;
+void TestReversed(Audit& a, const Tally& t) {
+  ReversedFigures& r = a.reversedShare;
+  r.runes = t.visible;
+  r.reversed = t.reversed;
   r.share = r.runes > 0 ? static_cast<double>(r.reversed) / static_cast<double>(r.runes) : 0;
-  if (!s.tested || r.runes == 0) return;
-  r.logP = LogTwoSided(BinomialLogAtLeast(r.runes, 0.5, r.reversed), BinomialLogAtMost(r.runes, 0.5, r.reversed));
-  if (r.logP <= std::log(kSecondSignificance)) r.deviation = 2 * r.reversed > r.runes ? Deviation::TooOften : Deviation::TooRarely;
+  const double logEvidence = CountEvidence({{r.runes, 0.5}}, CountEvidence::Sides::Both).LogEvidence(r.reversed);
+  r.logCorrected = LogCorrected(logEvidence, 1);
+  if (a.tested && r.logCorrected <= std::log(kSecondSignificance)) {
+    r.deviation = 2 * r.reversed > r.runes ? Deviation::TooOften : Deviation::TooRarely;
+  }
 }
 
-void TestPairs(JournalStatistics& s, const Tally& t) {
-  // Two given runes both lie in a reading of k runes with chance C(23, k-2) / C(25, k), which is
-  // k (k - 1) / (25 * 24).
-  std::vector<TrialClass> classes;
-  for (int k = 2; k <= kStatRunes; ++k) {
-    const std::int64_t n = t.castOfSize[static_cast<std::size_t>(k)];
-    const double p = k * (k - 1) / static_cast<double>(kStatRunes * (kStatRunes - 1));
-    classes.push_back({n, p});
-    s.pairExpected += static_cast<double>(n) * p;
+// A pair is tested given the readings that hold one of its runes: in a reading of k runes that
+// holds the first, the second lies with chance (k - 1) / 24 however often the first comes up.
+// The pair stands out only when it does so both ways, so that a favoured rune's count does not
+// make its pairs stand out with it.
+void TestPairs(Audit& a, const Tally& t, const Tally& all) {
+  std::vector<CountEvidence> given;  // the other rune of a pair given this one
+  std::vector<double> expectedGiven;
+  for (int r = 0; r < kStatRunes; ++r) {
+    std::vector<TrialClass> classes;
+    double expected = 0;
+    for (int k = 2; k <= kStatRunes; ++k) {
+      const std::int64_t n = t.ofSizeWith[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
+      const double p = (k - 1) / static_cast<double>(kStatRunes - 1);
+      classes.push_back({n, p});
+      expected += static_cast<double>(n) * p;
+    }
+    given.emplace_back(classes, CountEvidence::Sides::Upper);
+    expectedGiven.push_back(expected);
   }
-  const CountTails tails(classes);
-  std::vector<PairFigures> pairs;
-  std::vector<double> logTails;
-  for (int a = 0; a < kStatRunes; ++a) {
-    for (int b = a + 1; b < kStatRunes; ++b) {
-      const auto i = static_cast<std::size_t>(PairIndex(a, b));
-      PairFigures p{a, b, t.together[i], t.togetherCast[i]};
-      if (s.tested) p.logAtLeast = tails.LogAtLeast(p.cast);
-      pairs.push_back(p);
-      logTails.push_back(p.logAtLeast);
+  struct Scored {
+    PairFigures figures;
+    double logEvidence;
+  };
+  std::vector<Scored> pairs;
+  for (int x = 0; x < kStatRunes; ++x) {
+    for (int y = x + 1; y < kStatRunes; ++y) {
+      const auto i = static_cast<std::size_t>(PairIndex(x, y));
+      PairFigures p{x, y, all.together[i], t.together[i]};
+      const double yGivenX = given[static_cast<std::size_t>(x)].LogEvidence(p.tested);
+      const double xGivenY = given[static_cast<std::size_t>(y)].LogEvidence(p.tested);
+      const double logEvidence = std::min(yGivenX, xGivenY);
+      p.expected = expectedGiven[static_cast<std::size_t>(yGivenX <= xGivenY ? x : y)];
+      p.logCorrected = LogCorrected(logEvidence, kPairs);
+      p.standsOut = a.tested && p.logCorrected <= std::log(kSecondSignificance);
+      pairs.push_back({p, logEvidence});
     }
   }
-  if (s.tested) {
-    const std::vector<double> corrected = HolmAdjustedLog(logTails);
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      pairs[i].logCorrected = corrected[i];
-      pairs[i].standsOut = corrected[i] <= std::log(kSecondSignificance);
-    }
-  }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const PairFigures& a, const PairFigures& b) {
-    if (a.logAtLeast != b.logAtLeast) return a.logAtLeast < b.logAtLeast;
-    return a.together > b.together;
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Scored& u, const Scored& v) {
+    if (u.logEvidence != v.logEvidence) return u.logEvidence > v.logEvidence;
+    return u.figures.together > v.figures.together;
   });
-  for (const PairFigures& p : pairs) {
-    if (s.topPairs.size() == 10) break;
-    if (p.together > 0) s.topPairs.push_back(p);
+  for (const Scored& p : pairs) {
+    if (a.topPairs.size() == 10) break;
+    if (p.figures.together > 0) a.topPairs.push_back(p.figures);
   }
+}
+
+Audit Test(const Tally& t, const Tally& all, JournalStatistics& s, const StatisticsRequest& request, bool program) {
+  Audit a;
+  a.readings = t.readings;
+  if (t.readings < 2) a.why = Untested::TooFew;
+  else if (request.selection == Selection::Period) a.why = Untested::Period;
+  else if (request.selection == Selection::Search) a.why = Untested::Search;
+  else a.why = Untested::No;
+  a.tested = a.why == Untested::No;
+  TestRunes(a, t, s, program);
+  TestReversed(a, t);
+  TestPairs(a, t, all);
+  return a;
 }
 
 }  // namespace
 
-std::vector<double> HolmAdjustedLog(const std::vector<double>& logP) {
-  std::vector<std::size_t> order(logP.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return logP[a] < logP[b]; });
-  std::vector<double> adjusted(logP.size(), 0.0);
-  double running = -std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const double scaled = std::log(static_cast<double>(order.size() - i)) + logP[order[i]];
-    running = std::max(running, std::min(0.0, scaled));
-    adjusted[order[i]] = running;
-  }
-  return adjusted;
-}
-
-JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings) {
+JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings, const StatisticsRequest& request) {
   JournalStatistics s;
+  s.selection = request.selection;
   for (int r = 0; r < kStatRunes; ++r) {
     s.perRune[static_cast<std::size_t>(r)].rune = r;
     s.perRune[static_cast<std::size_t>(r)].looksAlikeBothWays = RuneLooksAlikeBothWays(r);
   }
-  Tally t;
-  for (const StatReading& reading : readings) CountReading(reading, s, t);
-  s.tested = s.castReadings >= 2;
-  TestRunes(s, t);
-  TestReversed(s, t);
-  TestPairs(s, t);
+  Tally cast, byHand, all;
+  for (const StatReading& reading : readings) {
+    const std::vector<StatRune> runes = ValidRunes(reading);
+    ++s.readings;
+    s.runes += static_cast<std::int64_t>(runes.size());
+    (reading.castByProgram ? s.castReadings : s.byHandReadings) += 1;
+    for (const StatRune& r : runes) {
+      RuneFigures& f = s.perRune[static_cast<std::size_t>(r.rune)];
+      ++f.count;
+      ++(r.upright ? f.upright : f.reversed);
+      if (reading.castByProgram) {
+        ++f.cast;
+        f.castReversed += r.upright ? 0 : 1;
+      } else {
+        ++f.byHand;
+      }
+    }
+    CountReading(runes, s, reading.castByProgram ? cast : byHand);
+  }
+  for (std::size_t i = 0; i < all.together.size(); ++i) all.together[i] = cast.together[i] + byHand.together[i];
+  s.program = Test(cast, all, s, request, true);
+  s.own = Test(byHand, all, s, request, false);
   return s;
 }

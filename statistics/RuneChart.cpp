@@ -77,13 +77,26 @@ void RuneChart::SetStatistics(const JournalStatistics& stats, const QStringList&
   update();
 }
 
-QString RuneChart::MarkOf(Deviation deviation) {
-  switch (deviation) {
-    case Deviation::TooOften: return QStringLiteral("руна-спутник");
-    case Deviation::TooRarely: return QStringLiteral("реже, чем случай");
+QString RuneChart::MarkOf(const JournalStatistics& stats, int rune) {
+  const auto r = static_cast<std::size_t>(rune);
+  QStringList marks;
+  switch (stats.program.runes[r].deviation) {
+    case Deviation::TooOften: marks.append(QStringLiteral("заметно чаще")); break;
+    case Deviation::TooRarely: marks.append(QStringLiteral("заметно реже")); break;
     case Deviation::None: break;
   }
-  return {};
+  // In the reader's own readings a rune that comes often may be said to follow them.
+  switch (stats.own.runes[r].deviation) {
+    case Deviation::TooOften: marks.append(QStringLiteral("ваша руна-спутник")); break;
+    case Deviation::TooRarely: marks.append(QStringLiteral("у вас реже")); break;
+    case Deviation::None: break;
+  }
+  return marks.join(QStringLiteral(", "));
+}
+
+bool RuneChart::Marked(const JournalStatistics& stats, int rune) {
+  const auto r = static_cast<std::size_t>(rune);
+  return stats.program.runes[r].deviation != Deviation::None || stats.own.runes[r].deviation != Deviation::None;
 }
 
 double RuneChart::Layout::X(double value) const {
@@ -104,11 +117,12 @@ RuneChart::Layout RuneChart::ComputeLayout() const {
   l.plotLeft = kPad + l.nameWidth + 2 * kPad;
   // Room on the right for the marks that are there, after the longest bar.
   int markWidth = 0;
-  for (const RuneFigures& f : stats_.perRune) {
-    if (f.deviation != Deviation::None) markWidth = std::max(markWidth, fmBold.horizontalAdvance(MarkOf(f.deviation)) + 2 * kPad);
+  for (int rune = 0; rune < kRows; ++rune) {
+    if (Marked(stats_, rune)) markWidth = std::max(markWidth, fmBold.horizontalAdvance(MarkOf(stats_, rune)) + 2 * kPad);
   }
   l.plotRight = std::max(l.plotLeft + 40, width() - kPad - markWidth);
-  double top = std::max<double>(static_cast<double>(stats_.bandHigh), stats_.perRune[0].expected);
+  double top = std::max<double>(static_cast<double>(stats_.program.bandHigh), stats_.program.expected);
+  if (ShowsMarkRange()) top = std::max(top, static_cast<double>(stats_.program.markHigh) + 1);
   for (const RuneFigures& f : stats_.perRune) top = std::max(top, static_cast<double>(f.count));
   l.scaleMax = std::max(1.0, top * 1.05);
   return l;
@@ -136,6 +150,8 @@ void RuneChart::resizeEvent(QResizeEvent* event) {
   }
 }
 
+bool RuneChart::ShowsMarkRange() const { return stats_.program.tested && stats_.program.canMark; }
+
 int RuneChart::RuneAt(const QPoint& point) const {
   const Layout l = ComputeLayout();
   if (point.y() < l.top || point.x() < 0 || point.x() >= width()) return -1;
@@ -150,17 +166,27 @@ void RuneChart::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), c.base);
   if (names_.size() < kRows) return;
   const Layout l = ComputeLayout();
-  // The range chance usually keeps to, behind every row, and the expected count as a line.
+  // The range chance usually keeps to, behind every row, the bounds beyond which a count is
+  // marked, and the expected count as a line.
   const int plotTop = l.top, plotBottom = l.top + l.rowHeight * kRows;
-  if (stats_.tested) {
-    const double left = l.X(static_cast<double>(stats_.bandLow)), right = l.X(static_cast<double>(stats_.bandHigh));
+  if (stats_.castReadings >= 2) {
+    const double left = l.X(static_cast<double>(stats_.program.bandLow));
+    const double right = l.X(static_cast<double>(stats_.program.bandHigh));
     painter.fillRect(QRectF(left, plotTop, std::max(1.0, right - left), plotBottom - plotTop), c.band);
+  }
+  if (ShowsMarkRange()) {
+    painter.setPen(QPen(c.mark, 1.5, Qt::DotLine));
+    for (double bound : {static_cast<double>(stats_.program.markLow) - 0.5, static_cast<double>(stats_.program.markHigh) + 0.5}) {
+      if (bound < 0) continue;
+      const double x = l.X(bound);
+      painter.drawLine(QPointF(x, plotTop - 2), QPointF(x, plotBottom + 2));
+    }
   }
   PaintAxis(painter, l);
   for (int rune = 0; rune < kRows; ++rune) PaintRow(painter, l, rune);
   if (stats_.castReadings > 0) {
     painter.setPen(QPen(c.text, 1.5, Qt::DashLine));
-    const double x = l.X(stats_.perRune[0].expected);
+    const double x = l.X(stats_.program.expected);
     painter.drawLine(QPointF(x, plotTop - 2), QPointF(x, plotBottom + 2));
   }
   PaintLegend(&painter);
@@ -186,7 +212,7 @@ void RuneChart::PaintRow(QPainter& painter, const Layout& l, int rune) const {
   const RuneFigures& f = stats_.perRune[static_cast<std::size_t>(rune)];
   const QRectF row(0, l.top + rune * l.rowHeight, width(), l.rowHeight);
   if (rune == hovered_) painter.fillRect(row, c.hover);
-  const bool marked = f.deviation != Deviation::None;
+  const bool marked = Marked(stats_, rune);
   QFont nameFont = font();
   nameFont.setBold(marked);
   painter.setFont(nameFont);
@@ -219,7 +245,7 @@ void RuneChart::PaintRow(QPainter& painter, const Layout& l, int rune) const {
   if (marked) {
     painter.setPen(c.mark);
     painter.drawText(QRectF(l.X(from) + kPad, row.top(), width(), row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     MarkOf(f.deviation));
+                     MarkOf(stats_, rune));
   }
   painter.setFont(font());
 }
@@ -255,12 +281,21 @@ int RuneChart::PaintLegend(QPainter* painter) const {
     });
   }
   if (stats_.castReadings > 0) {
-    entry(QStringLiteral("ожидалось ") + Utf8(FormatExpected(stats_.perRune[0].expected)), [&](const QRect& r) {
+    entry(QStringLiteral("ожидалось ") + Utf8(FormatExpected(stats_.program.expected)), [&](const QRect& r) {
       painter->setPen(QPen(c.text, 1.5, Qt::DashLine));
       painter->drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
     });
   }
-  if (stats_.tested) entry(QStringLiteral("обычный разброс случая"), filled(c.band));
+  if (stats_.castReadings >= 2) entry(QStringLiteral("обычный разброс случая (95 из 100)"), filled(c.band));
+  if (ShowsMarkRange()) {
+    // The bounds are those of the program's casts; the hatched readings by hand are tested apart.
+    const QString bounds = stats_.byHandReadings > 0 ? QStringLiteral("за этой чертой — отметка (по раскладам программы)")
+                                                     : QStringLiteral("за этой чертой — отметка");
+    entry(bounds, [&](const QRect& r) {
+      painter->setPen(QPen(c.mark, 1.5, Qt::DotLine));
+      painter->drawLine(r.center().x(), r.top(), r.center().x(), r.bottom());
+    });
+  }
   return y + fm.height() + kPad;
 }
 
@@ -271,9 +306,15 @@ QString RuneChart::ToolTipOf(int rune) const {
   if (!f.looksAlikeBothWays) {
     text += QStringLiteral(" (прямо %1, перевёрнуто %2)").arg(f.upright).arg(f.reversed);
   }
-  if (f.byHand > 0) text += QStringLiteral(", из них вручную %1").arg(f.byHand);
-  if (stats_.castReadings > 0) text += QStringLiteral("; ожидалось ") + Utf8(FormatExpected(f.expected));
-  if (f.deviation != Deviation::None) text += QStringLiteral(" — ") + MarkOf(f.deviation);
+  if (stats_.castReadings > 0) {
+    text += QStringLiteral("; брошено программой %1 при ожидаемых ").arg(Utf8(FormatCount(f.cast))) +
+            Utf8(FormatExpected(stats_.program.expected));
+  }
+  if (stats_.own.readings > 0) {
+    text += QStringLiteral("; вручную %1 при ожидаемых ").arg(Utf8(FormatCount(f.byHand))) +
+            Utf8(FormatExpected(stats_.own.expected));
+  }
+  if (Marked(stats_, rune)) text += QStringLiteral(" — ") + MarkOf(stats_, rune);
   return text + QStringLiteral(".\nЩелчок покажет расклады с этой руной.");
 }
 

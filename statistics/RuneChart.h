@@ -1,6 +1,7 @@
 // The bar chart of the statistics view: one row per rune, the program's casts upright and
 // reversed and the readings entered by hand stacked, against the count chance would give and
-// the range it usually keeps to; runes that chance does not explain are marked and named.
+// the range it usually keeps to and the bounds beyond which a count is marked; marked runes are
+// named.
 #pragma once
 
 #include <QStringList>
@@ -18,8 +19,11 @@ public:
 
   // The rune whose row holds `point`, or -1.
   int RuneAt(const QPoint& point) const;
-  // The mark written after a rune's bar: «руна-спутник», «реже, чем случай» or nothing.
-  static QString MarkOf(Deviation deviation);
+  // The marks written after a rune's bar: «заметно чаще» or «заметно реже» from the test of the
+  // program's casts, «ваша руна-спутник» or «у вас реже» from that of the readings entered by
+  // hand, or nothing.
+  static QString MarkOf(const JournalStatistics& stats, int rune);
+  static bool Marked(const JournalStatistics& stats, int rune);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -46,6 +50,7 @@ private:
   void PaintAxis(QPainter& painter, const Layout& layout) const;
   void PaintRow(QPainter& painter, const Layout& layout, int rune) const;
   QString ToolTipOf(int rune) const;
+  bool ShowsMarkRange() const;
 
   JournalStatistics stats_;
   QStringList names_;

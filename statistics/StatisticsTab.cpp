@@ -26,9 +26,11 @@ public:
       return;
     }
     stale_ = false;
-    const QString period = PeriodPhrase(form_.Selection());
-    if (const TJournal* journal = form_.Keeper().Journal()) view_->SetQuery(journal->Path(), StatisticsFilter(form_), period);
-    else view_->SetReadings({}, period);
+    const TJournalSelection selection = form_.Selection();
+    const QString period = PeriodPhrase(selection);
+    if (const TJournal* journal = form_.Keeper().Journal())
+      view_->SetQuery(journal->Path(), StatisticsFilter(form_), period, SelectionOf(selection));
+    else view_->SetReadings({}, period, SelectionOf(selection));
   }
 
 private:
@@ -44,6 +46,11 @@ TJournalFilter StatisticsFilter(const TJournalForm& form) {
   filter.rune = -1;
   filter.lie = TRuneLie::Any;
   return filter;
+}
+
+Selection SelectionOf(const TJournalSelection& selection) {
+  if (!selection.search.trimmed().isEmpty()) return Selection::Search;
+  return selection.period == TPeriod::AllTime ? Selection::WholeJournal : Selection::Period;
 }
 
 QString PeriodPhrase(const TJournalSelection& selection) {

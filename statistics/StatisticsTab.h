@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "journal/Journal.h"
+#include "statistics/JournalStatistics.h"
 
 class StatisticsView;
 class TJournalForm;
@@ -19,6 +20,9 @@ StatisticsView* AddStatisticsTab(TJournalForm& form);
 // The words that open the statistics' sentence for a period and search: «За 30 дней»,
 // «С 01.12.2026 по 22.12.2026 по поиску «дорога»».
 QString PeriodPhrase(const TJournalSelection& selection);
+
+// What a period and search select: only the whole journal, unsearched, is tested.
+Selection SelectionOf(const TJournalSelection& selection);
 
 // The form's filter as the statistics take it: its period and search, but not its rune filter,
 // which would make the chosen rune fall in every reading counted.

@@ -153,17 +153,18 @@ TJournalWorker& StatisticsView::Worker() {
 
 bool StatisticsView::Computing() const { return worker_ && worker_->Busy(TJournalWorker::Statistics); }
 
-void StatisticsView::SetReadings(std::vector<StatReading> readings, const QString& period) {
+void StatisticsView::SetReadings(std::vector<StatReading> readings, const QString& period, Selection selection) {
   auto given = std::make_shared<std::vector<StatReading>>(std::move(readings));
-  Compute({}, [given](const TJournal*) { return std::move(*given); }, period);
+  Compute({}, [given](const TJournal*) { return std::move(*given); }, period, selection);
 }
 
 void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter,
-                              const QString& period) {
-  Compute(journal, [filter](const TJournal* j) { return StatReadingsOf(j->Runes(filter)); }, period);
+                              const QString& period, Selection selection) {
+  Compute(journal, [filter](const TJournal* j) { return StatReadingsOf(j->Runes(filter)); }, period, selection);
 }
 
-void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period) {
+void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period,
+                             Selection selection) {
   if (!answered_) {
     // The first time, the chart's page is laid out and painted while the sums are made, not
     // with them.
@@ -172,10 +173,10 @@ void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuer
   }
   Worker().Ask(
       TJournalWorker::Statistics, journal, this,
-      [this, readings = std::move(readings), period](const TJournal* j, const std::atomic<bool>& stop) {
+      [this, readings = std::move(readings), period, selection](const TJournal* j, const std::atomic<bool>& stop) {
         const std::vector<StatReading> read = readings(j);
         if (stop) return TJournalWorker::TAnswer();  // superseded: the sums would be thrown away
-        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read), period] {
+        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read, {selection}), period] {
           answered_ = true;
           Show(stats, period);
         });
@@ -234,27 +235,33 @@ QString StatisticsView::SummaryText() const { return summary_->text(); }
 
 bool StatisticsView::ShowsChart() const { return pages_->currentIndex() == 1; }
 
+// The tables show the program's casts, which the expectation is for, and their readings by hand
+// apart; a journal of readings entered by hand only shows those.
+const Audit& StatisticsView::TableAudit() const { return stats_.castReadings > 0 ? stats_.program : stats_.own; }
+
 void StatisticsView::FillRuneTable() {
   runeTable_->setSortingEnabled(false);
   runeTable_->setRowCount(kStatRunes);
-  const bool expectation = stats_.castReadings > 0;
+  const Audit& audit = TableAudit();
+  const bool expectation = audit.readings > 0;
   QFont bold = runeTable_->font();
   bold.setBold(true);
   for (int r = 0; r < kStatRunes; ++r) {
     const RuneFigures& f = stats_.perRune[static_cast<std::size_t>(r)];
-    const QString mark = RuneChart::MarkOf(f.deviation);
+    const RuneTest& t = audit.runes[static_cast<std::size_t>(r)];
+    const QString mark = RuneChart::MarkOf(stats_, r);
     const QString orientation = f.looksAlikeBothWays ? QStringLiteral("—")
                                                      : Utf8(FormatCount(f.upright)) + QStringLiteral(" / ") +
                                                            Utf8(FormatCount(f.reversed));
     QTableWidgetItem* cells[kRuneColumns] = {
         // The runes sort in their own order, as the chart lists them.
         new NumberItem(mark.isEmpty() ? names_[r] : names_[r] + QStringLiteral(" — ") + mark, r, Qt::AlignLeft),
-        new NumberItem(Utf8(FormatCount(f.count)), static_cast<double>(f.count)),
+        new NumberItem(Utf8(FormatCount(t.count)), static_cast<double>(t.count)),
         new NumberItem(Utf8(FormatCount(f.byHand)), static_cast<double>(f.byHand)),
-        new NumberItem(expectation ? Utf8(FormatExpected(f.expected)) : QStringLiteral("—"), f.expected),
-        new NumberItem(f.expected > 0 ? Utf8(FormatDecimal(f.ratio, 2)) : QStringLiteral("—"), f.ratio),
-        new NumberItem(stats_.tested ? Utf8(FormatProbability(f.logCorrected)) : QStringLiteral("—"),
-                       stats_.tested ? f.logCorrected : 0.0),
+        new NumberItem(expectation ? Utf8(FormatExpected(audit.expected)) : QStringLiteral("—"), audit.expected),
+        new NumberItem(audit.expected > 0 ? Utf8(FormatDecimal(t.ratio, 2)) : QStringLiteral("—"), t.ratio),
+        new NumberItem(audit.tested ? Utf8(FormatProbability(t.logCorrected)) : QStringLiteral("—"),
+                       audit.tested ? t.logCorrected : 0.0),
         new NumberItem(orientation, static_cast<double>(f.reversed)),
     };
     if (f.looksAlikeBothWays) {
@@ -263,36 +270,37 @@ void StatisticsView::FillRuneTable() {
     }
     for (int column = 0; column < kRuneColumns; ++column) {
       QTableWidgetItem* cell = cells[column];
-      if (f.deviation != Deviation::None) cell->setFont(bold);
+      if (RuneChart::Marked(stats_, r)) cell->setFont(bold);
       cell->setData(kRuneRole, r);
       if (cell->toolTip().isEmpty()) cell->setToolTip(QStringLiteral("Щелчок покажет расклады с этой руной."));
       runeTable_->setItem(r, column, cell);
     }
   }
-  runeTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0);
+  runeTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0 || stats_.castReadings == 0);
   runeTable_->setSortingEnabled(true);
 }
 
 void StatisticsView::FillPairTable() {
   pairTable_->setSortingEnabled(false);
-  pairTable_->setRowCount(static_cast<int>(stats_.topPairs.size()));
+  const Audit& audit = TableAudit();
+  pairTable_->setRowCount(static_cast<int>(audit.topPairs.size()));
   QFont bold = pairTable_->font();
   bold.setBold(true);
-  for (int row = 0; row < static_cast<int>(stats_.topPairs.size()); ++row) {
-    const PairFigures& p = stats_.topPairs[static_cast<std::size_t>(row)];
+  for (int row = 0; row < static_cast<int>(audit.topPairs.size()); ++row) {
+    const PairFigures& p = audit.topPairs[static_cast<std::size_t>(row)];
     QTableWidgetItem* cells[kPairColumns] = {
         new NumberItem(names_[p.first] + QStringLiteral(" и ") + names_[p.second], row, Qt::AlignLeft),
-        new NumberItem(Utf8(FormatCount(p.together)), static_cast<double>(p.together)),
-        new NumberItem(Utf8(FormatCount(p.together - p.cast)), static_cast<double>(p.together - p.cast)),
-        new NumberItem(Utf8(FormatExpected(stats_.pairExpected)), stats_.pairExpected),
-        new NumberItem(stats_.tested ? Utf8(FormatProbability(p.logCorrected)) : QStringLiteral("—"), p.logCorrected),
+        new NumberItem(Utf8(FormatCount(p.tested)), static_cast<double>(p.tested)),
+        new NumberItem(Utf8(FormatCount(p.together - p.tested)), static_cast<double>(p.together - p.tested)),
+        new NumberItem(Utf8(FormatExpected(p.expected)), p.expected),
+        new NumberItem(audit.tested ? Utf8(FormatProbability(p.logCorrected)) : QStringLiteral("—"), p.logCorrected),
     };
     for (int column = 0; column < kPairColumns; ++column) {
       if (p.standsOut) cells[column]->setFont(bold);
       pairTable_->setItem(row, column, cells[column]);
     }
   }
-  pairTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0);
+  pairTable_->setColumnHidden(kByHandColumn, stats_.byHandReadings == 0 || stats_.castReadings == 0);
   pairTable_->setSortingEnabled(true);
 }
 

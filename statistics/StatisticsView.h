@@ -32,11 +32,14 @@ public:
   ~StatisticsView() override;
 
   // Computes and shows the statistics of `readings`; `period` opens the sentence at the top
-  // («За 30 дней», «За всё время»). A later call supersedes one still being computed.
-  void SetReadings(std::vector<StatReading> readings, const QString& period);
+  // («За 30 дней», «За всё время»); only the whole journal, unsearched, is tested against chance
+  // (`selection`). A later call supersedes one still being computed.
+  void SetReadings(std::vector<StatReading> readings, const QString& period,
+                   Selection selection = Selection::WholeJournal);
   // The same for the readings that pass `filter` in the journal file `journal`, read on the
   // worker; a failure to read is shown in place of the statistics.
-  void SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter, const QString& period);
+  void SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter, const QString& period,
+                Selection selection = Selection::WholeJournal);
   // Reads and computes on `worker` (the journal window's) from now on, not on a worker of its own.
   void ComputeOn(TJournalWorker& worker);
 
@@ -69,12 +72,14 @@ private:
   void BuildWindow();
   void FitTables();
   using TReadingsQuery = std::function<std::vector<StatReading>(const TJournal* journal)>;
-  void Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period);
+  void Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period,
+               Selection selection);
   TJournalWorker& Worker();
   void Show(const JournalStatistics& stats, const QString& period);
   void ShowTrouble(const QString& message);
   void FillRuneTable();
   void FillPairTable();
+  const Audit& TableAudit() const;
   void HelpLinkActivated();
 
   QStringList names_;

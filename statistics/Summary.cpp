@@ -19,9 +19,9 @@ std::string Superscript(long long n) {
 std::string Times(std::int64_t n) { return FormatCount(n) + " " + PluralForm(n, "раз", "раза", "раз"); }
 
 // «Иса (14 раз при ожидаемых 7,5)»
-std::string RuneWithCount(const RuneFigures& f, const RuneNames& names) {
-  return names[static_cast<std::size_t>(f.rune)] + " (" + Times(f.cast) + " при ожидаемых " +
-         FormatExpected(f.expected) + ")";
+std::string RuneWithCount(const Audit& a, int rune, const RuneNames& names) {
+  return names[static_cast<std::size_t>(rune)] + " (" + Times(a.runes[static_cast<std::size_t>(rune)].count) +
+         " при ожидаемых " + FormatExpected(a.expected) + ")";
 }
 
 std::string JoinedList(const std::vector<std::string>& items) {
@@ -33,41 +33,125 @@ std::string JoinedList(const std::vector<std::string>& items) {
   return out;
 }
 
-std::string RunesDeviating(const JournalStatistics& s, const RuneNames& names, Deviation which) {
+// At most three named, the rest counted: «Иса (…), Феху (…), Ансуз (…) и ещё 4 руны».
+struct NamedList {
   std::vector<std::string> items;
-  for (int rune : s.outstanding) {
-    const RuneFigures& f = s.perRune[static_cast<std::size_t>(rune)];
-    if (f.deviation == which) items.push_back(RuneWithCount(f, names));
-  }
-  if (items.empty()) return {};
-  return std::string(which == Deviation::TooOften ? " Чаще" : " Реже") + ", чем можно объяснить случаем, " +
-         (items.size() == 1 ? "выпадала " : "выпадали ") + JoinedList(items) + ".";
+  std::int64_t total = 0;
+};
+
+NamedList Capped(const std::vector<std::string>& all, const std::string& one, const std::string& few,
+                 const std::string& many) {
+  NamedList list{{}, static_cast<std::int64_t>(all.size())};
+  for (std::size_t i = 0; i < all.size() && i < 3; ++i) list.items.push_back(all[i]);
+  const std::int64_t more = list.total - static_cast<std::int64_t>(list.items.size());
+  if (more > 0) list.items.push_back("ещё " + FormatCount(more) + " " + PluralForm(more, one, few, many));
+  return list;
 }
 
-// Pairs that fall together too often; a pair with a rune that already falls too often is left
-// out, since that rune alone brings it about. At most three are named.
-std::string PairsStandingOut(const JournalStatistics& s, const RuneNames& names) {
-  auto outstanding = [&](int rune) { return s.perRune[static_cast<std::size_t>(rune)].deviation != Deviation::None; };
+std::vector<std::string> Deviating(const Audit& a, const RuneNames& names, Deviation which) {
   std::vector<std::string> items;
-  std::int64_t more = 0;
-  for (const PairFigures& p : s.topPairs) {
-    if (!p.standsOut || outstanding(p.first) || outstanding(p.second)) continue;
-    if (items.size() == 3) {
-      ++more;
-      continue;
-    }
-    items.push_back(names[static_cast<std::size_t>(p.first)] + " с " + names[static_cast<std::size_t>(p.second)] + " (" +
-                    Times(p.cast) + " при ожидаемых " + FormatExpected(s.pairExpected) + ")");
+  for (int rune : a.outstanding) {
+    if (a.runes[static_cast<std::size_t>(rune)].deviation == which) items.push_back(RuneWithCount(a, rune, names));
   }
-  if (items.empty()) return {};
-  if (more > 0) items.push_back("ещё " + FormatCount(more) + " " + PluralForm(more, "пара", "пары", "пар"));
-  return " Чаще, чем можно объяснить случаем, вместе выпадали " + JoinedList(items) + ".";
+  return items;
 }
 
-std::string ReversedSentence(const ReversedFigures& r) {
+std::string Fell(std::int64_t n) { return n == 1 ? "выпадала " : "выпадали "; }
+
+// The marked runes of an audit: those that fall too often, then those too rarely, with the
+// reason why these come with those.
+std::string RuneMarks(const Audit& a, const RuneNames& names, const std::string& chance) {
+  const std::vector<std::string> often = Deviating(a, names, Deviation::TooOften);
+  const std::vector<std::string> rarely = Deviating(a, names, Deviation::TooRarely);
+  std::string out;
+  if (!often.empty()) {
+    const NamedList list = Capped(often, "руна", "руны", "рун");
+    out += " заметно чаще, " + chance + ", " + Fell(list.total) + JoinedList(list.items) + ".";
+  }
+  if (!rarely.empty()) {
+    const NamedList list = Capped(rarely, "руна", "руны", "рун");
+    out += std::string(often.empty() ? " заметно реже, " + chance + ", " : " Заметно реже ") + Fell(list.total) +
+           JoinedList(list.items);
+    out += often.empty() ? "." : ": когда одна руна выпадает чаще, на долю остальных приходится меньше.";
+  }
+  return out;
+}
+
+std::string PairMarks(const Audit& a, const RuneNames& names) {
+  std::vector<std::string> all;
+  for (const PairFigures& p : a.topPairs) {
+    if (!p.standsOut) continue;
+    all.push_back(names[static_cast<std::size_t>(p.first)] + " и " + names[static_cast<std::size_t>(p.second)] + " (" +
+                  Times(p.tested) + " при ожидаемых " + FormatExpected(p.expected) + ")");
+  }
+  if (all.empty()) return {};
+  const NamedList list = Capped(all, "пара", "пары", "пар");
+  return " Заметно чаще обычного вместе " + Fell(list.total) + JoinedList(list.items) + ".";
+}
+
+std::string ReversedMarks(const ReversedFigures& r) {
   if (r.deviation == Deviation::None) return {};
-  return std::string(" Перевёрнутыми руны ложились ") + (r.deviation == Deviation::TooOften ? "чаще" : "реже") +
-         ", чем можно объяснить случаем: " + FormatDecimal(100 * r.share) + " % из " + FormatCount(r.runes) + ".";
+  return std::string(" Перевёрнутыми руны ложились заметно ") + (r.deviation == Deviation::TooOften ? "чаще" : "реже") +
+         ", чем бывает при случайном выпадении: " + FormatDecimal(100 * r.share) + " % из " + FormatCount(r.runes) + ".";
+}
+
+bool Marked(const Audit& a) {
+  if (!a.outstanding.empty() || a.reversedShare.deviation != Deviation::None) return true;
+  for (const PairFigures& p : a.topPairs) {
+    if (p.standsOut) return true;
+  }
+  return false;
+}
+
+// How large a deviation the audit could have shown, when it shows none.
+std::string Reach(const Audit& a) {
+  if (a.detectableRatio <= 0) return {};
+  const std::string ratio = FormatDecimal(a.detectableRatio, a.detectableRatio < 1.095 ? 2 : 1);
+  if (a.detectableRatio > 3) {
+    return " При таком числе раскладов заметным было бы только очень сильное отклонение: руна, выпадающая примерно в " +
+           ratio + " раза чаще обычного.";
+  }
+  return " При таком числе раскладов заметной была бы руна, выпадающая примерно в " + ratio + " раза чаще обычного.";
+}
+
+std::string ProgramAudit(const JournalStatistics& s, const RuneNames& names) {
+  const Audit& a = s.program;
+  if (a.why == Untested::TooFew) {
+    if (s.castReadings == 0) return {};
+    return s.readings == 1 ? " Одного расклада мало, чтобы судить о случайности: ниже только счёт рун."
+                           : " Раскладов, брошенных программой, меньше двух: проверять случайность программы не на чем.";
+  }
+  std::string out = " Проверка случайности программы:";
+  if (!a.canMark) return out + " для неё пока слишком мало данных: при таком числе раскладов отметить нельзя ни одну руну.";
+  const std::string runes = RuneMarks(a, names, "чем обычно бывает при случайном выпадении");
+  out += runes.empty() ? " ни одна руна не выпадала заметно чаще или реже, чем обычно бывает при случайном выпадении." : runes;
+  out += PairMarks(a, names) + ReversedMarks(a.reversedShare);
+  if (Marked(a)) {
+    return out + " На честной программе такая отметка появляется не больше чем в одном журнале из 20 за всю его жизнь, "
+                 "как бы часто его ни открывали. Она может быть редкой игрой случая, сбоем в том, как программа тянет "
+                 "руны, или следом удалённых раскладов; если отметка держится и дальше, стоит проверить программу.";
+  }
+  return out + Reach(a);
+}
+
+std::string OwnAudit(const JournalStatistics& s, const RuneNames& names) {
+  const Audit& a = s.own;
+  if (a.readings == 0) return {};
+  if (a.why == Untested::TooFew) return " Раскладов, внесённых вручную, пока слишком мало, чтобы проверять их руны.";
+  std::string out = " Ваши руны (расклады, внесённые вручную):";
+  if (!a.canMark) return out + " для проверки их пока слишком мало.";
+  const std::string runes = RuneMarks(a, names, "чем при случайном выпадении");
+  out += runes.empty() ? " ни одна руна не выпадала заметно чаще или реже, чем при случайном выпадении." : runes;
+  const std::size_t often = Deviating(a, names, Deviation::TooOften).size();
+  if (often > 0) {
+    out += often == 1 ? " Похоже, эта руна следует за вами." : " Похоже, эти руны следуют за вами.";
+  }
+  out += PairMarks(a, names) + ReversedMarks(a.reversedShare);
+  if (Marked(a)) {
+    out += " Но расклады, внесённые по выбору, — не случайная выборка: какие из них внести, решали вы, а неровный "
+           "набор рун или привычка тянуть их одинаково тоже дают перекос.";
+  }
+  return out;
 }
 
 }  // namespace
@@ -95,6 +179,12 @@ std::string FormatDecimal(double value, int decimals) {
   std::string out = text;
   const std::size_t point = out.find('.');
   if (point != std::string::npos) out[point] = ',';
+  // The whole part grouped as FormatCount groups a count.
+  const std::size_t sign = out[0] == '-' ? 1 : 0;
+  const std::size_t whole = (point == std::string::npos ? out.size() : point) - sign;
+  if (whole > 4) {
+    for (std::size_t at = sign + whole - 3; at > sign; at = at > sign + 3 ? at - 3 : sign) out.insert(at, kNoBreakSpace);
+  }
   return out;
 }
 
@@ -123,19 +213,21 @@ std::string StatisticsSummary(const JournalStatistics& s, const RuneNames& names
   std::string out = period + " — " + FormatCount(s.readings) + " " +
                     PluralForm(s.readings, "расклад", "расклада", "раскладов") + ", " + FormatCount(s.runes) + " " +
                     PluralForm(s.runes, "руна", "руны", "рун") + ".";
-  if (s.byHandReadings > 0) {
-    out += " Из них " + FormatCount(s.byHandReadings) + " " +
-           PluralForm(s.byHandReadings, "внесён", "внесены", "внесены") +
-           " вручную: в проверке случайности они не участвуют.";
+  if (s.byHandReadings > 0 && s.castReadings > 0) {
+    const std::int64_t n = s.byHandReadings;
+    out += " Из них " + FormatCount(n) + " " + PluralForm(n, "внесён", "внесены", "внесены") +
+           " вручную: в проверке случайности программы " +
+           PluralForm(n, "он не участвует.", "они не участвуют.", "они не участвуют.");
   }
-  if (!s.tested) {
-    return out + (s.readings == 1 ? " Одного расклада мало, чтобы судить о случайности: ниже только счёт рун."
-                                  : " Раскладов, брошенных программой, меньше двух: проверять случайность не на чем, "
-                                    "ниже только счёт рун.");
+  switch (s.selection) {
+    case Selection::Period:
+      return out + " Показан только счёт, без отметок: отметки ставятся только по всему журналу. Каждый взгляд на "
+                   "короткий период — новая проверка, и среди многих таких взглядов какой-нибудь рано или поздно "
+                   "покажет «необычную» руну по чистой случайности.";
+    case Selection::Search:
+      return out + " Показан только счёт, без отметок: поиск может отобрать расклады по самим рунам (например, по "
+                   "имени руны в заметках), и тогда эти руны выглядят частыми при любой программе.";
+    case Selection::WholeJournal: break;
   }
-  const std::string often = RunesDeviating(s, names, Deviation::TooOften);
-  const std::string rarely = RunesDeviating(s, names, Deviation::TooRarely);
-  out += often + rarely;
-  if (often.empty() && rarely.empty()) out += " Ни одна руна не выпадала чаще или реже, чем можно объяснить случаем.";
-  return out + PairsStandingOut(s, names) + ReversedSentence(s.reversedShare);
+  return out + ProgramAudit(s, names) + OwnAudit(s, names);
 }

@@ -187,6 +187,52 @@ TEST(CountTails, LargeJournalsGiveSoundValuesAtEveryEdge) {
   }
 }
 
+// P(X >= c) + P(X <= c - 1) = 1 and both tails monotone, at every count within four standard
+// deviations of the mean and at a few far out, for every method: the exact sums, the
+// saddlepoint method forced on a journal the exact sums check, large journals of runes and of
+// pairs, one kind of trial (the binomial sum), and a count at its expectation where the
+// saddlepoint tail once came out as the smallest double.
+TEST(CountTails, TailsAddUpToOneAndFallMonotonicallyOnEveryMethod) {
+  std::vector<TrialClass> pairs;  // 100,002 readings of the program's spreads, for a pair of runes
+  for (int size : {1, 3, 3, 5, 7, 9, 13}) pairs.push_back({14286, size * (size - 1) / 600.0});
+  struct Case {
+    std::string name;
+    std::vector<TrialClass> classes;
+    CountTails::Method method;
+  };
+  const std::vector<Case> cases = {
+      {"exact, 2,850 readings", MixedJournal(150), CountTails::Method::Exact},
+      {"saddlepoint, the same readings", MixedJournal(150), CountTails::Method::Saddlepoint},
+      {"saddlepoint, 50,036 spreads of 13 and 50,023 of 3", {{50036, 0.52}, {50023, 0.12}}, CountTails::Method::Automatic},
+      {"saddlepoint, 95,000 readings", MixedJournal(5000), CountTails::Method::Automatic},
+      {"saddlepoint, a pair in 100,000 readings", pairs, CountTails::Method::Automatic},
+      {"binomial, 100,000 trials", {{100000, 0.52}}, CountTails::Method::Automatic},
+      {"binomial, 40 trials", {{40, 0.3}}, CountTails::Method::Saddlepoint},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    const CountTails tails(t.classes, t.method);
+    const double sd = std::sqrt(tails.Variance());
+    const auto mean = static_cast<std::int64_t>(tails.Mean());
+    std::vector<std::int64_t> counts;
+    for (std::int64_t c = mean - static_cast<std::int64_t>(4 * sd); c <= mean + static_cast<std::int64_t>(4 * sd) + 1; ++c) {
+      counts.push_back(c);
+    }
+    for (double far : {-30.0, -10.0, 10.0, 30.0}) counts.push_back(mean + static_cast<std::int64_t>(far * sd));
+    for (std::int64_t c : counts) {
+      if (c < 1 || c > tails.MaxCount()) continue;
+      SCOPED_TRACE("c = " + std::to_string(c));
+      const double atLeast = tails.LogAtLeast(c), atMostBelow = tails.LogAtMost(c - 1);
+      ASSERT_NEAR(std::exp(atLeast) + std::exp(atMostBelow), 1, 1e-8);
+      ASSERT_LE(tails.LogAtLeast(c + 1), atLeast);
+      ASSERT_LE(atMostBelow, tails.LogAtMost(c));
+    }
+  }
+  // The count at its expectation of the journal of spreads of 13 and 3 (by exponential tilting,
+  // P(X >= 32022) = 0.49984).
+  EXPECT_NEAR(std::exp(CountTails({{50036, 0.52}, {50023, 0.12}}).LogAtLeast(32022)), 0.49984, 1e-4);
+}
+
 TEST(CountTails, QuantilesBoundTheMiddleOfTheDistribution) {
   // binomial(10, 1/2): P(X <= 1) = 11/1024 < 0.025 <= P(X <= 2) = 56/1024, and symmetrically.
   const CountTails coin({{10, 0.5}});

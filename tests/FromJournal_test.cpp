@@ -40,9 +40,10 @@ TEST(FromJournal, StatisticsOfAJournalFileMatchThoseOfItsReadings) {
     EXPECT_EQ(a.count, b.count);
     EXPECT_EQ(a.reversed, b.reversed);
     EXPECT_EQ(a.byHand, b.byHand);
-    EXPECT_DOUBLE_EQ(a.logCorrected, b.logCorrected);
+    EXPECT_DOUBLE_EQ(fromFile.program.runes[static_cast<std::size_t>(r)].logCorrected,
+                     direct.program.runes[static_cast<std::size_t>(r)].logCorrected);
   }
-  EXPECT_EQ(fromFile.outstanding, direct.outstanding);
+  EXPECT_EQ(fromFile.program.outstanding, direct.program.outstanding);
 
   // The same filter as the readings table: the first thirty days, and then one rune.
   TJournalFilter firstMonth;

@@ -1,6 +1,7 @@
-// The statistics of journal readings: counts, expectations, the tests against chance with
-// Holm's correction, the reversed share, pairs, readings entered by hand, and journals made by the
-// program's own casting from a fair and from a biased source.
+// The statistics of journal readings: counts, expectations, the marks against chance and how
+// often a fair journal shows one however often it is looked at, the reversed share, pairs given
+// their runes' own counts, readings entered by hand tested apart, selections shown as counts
+// only, and journals made by the program's own casting from a fair and from a biased source.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,21 +21,35 @@ constexpr int kAnsuz = 1;
 StatReading Cast(std::vector<StatRune> runes) { return {true, std::move(runes)}; }
 StatReading ByHand(std::vector<StatRune> runes) { return {false, std::move(runes)}; }
 
-// Every figure a view could show is a number: no NaN, no infinity but a log tail's -infinity.
+bool AnyPairStandsOut(const Audit& a) {
+  for (const PairFigures& p : a.topPairs) {
+    if (p.standsOut) return true;
+  }
+  return false;
+}
+
+bool AnythingMarked(const Audit& a) {
+  return !a.outstanding.empty() || a.reversedShare.deviation != Deviation::None || AnyPairStandsOut(a);
+}
+
+// Every figure a view could show is a number: no NaN, no infinity.
 void ExpectSound(const JournalStatistics& s) {
-  for (const RuneFigures& f : s.perRune) {
-    SCOPED_TRACE("rune " + std::to_string(f.rune));
-    EXPECT_TRUE(std::isfinite(f.expected));
-    EXPECT_TRUE(std::isfinite(f.ratio));
-    for (double log : {f.logAtLeast, f.logAtMost, f.logCorrected}) {
-      EXPECT_FALSE(std::isnan(log));
-      EXPECT_LE(log, 0.0);
+  for (const Audit* a : {&s.program, &s.own}) {
+    EXPECT_TRUE(std::isfinite(a->expected));
+    EXPECT_TRUE(std::isfinite(a->detectableRatio));
+    for (const RuneTest& f : a->runes) {
+      EXPECT_TRUE(std::isfinite(f.ratio));
+      EXPECT_TRUE(std::isfinite(f.logEvidence));
+      EXPECT_TRUE(std::isfinite(f.logCorrected));
+      EXPECT_LE(f.logCorrected, 0.0);
+    }
+    EXPECT_TRUE(std::isfinite(a->reversedShare.share));
+    EXPECT_TRUE(std::isfinite(a->reversedShare.logCorrected));
+    for (const PairFigures& p : a->topPairs) {
+      EXPECT_TRUE(std::isfinite(p.logCorrected));
+      EXPECT_TRUE(std::isfinite(p.expected));
     }
   }
-  EXPECT_TRUE(std::isfinite(s.reversedShare.share));
-  EXPECT_FALSE(std::isnan(s.reversedShare.logP));
-  EXPECT_TRUE(std::isfinite(s.pairExpected));
-  for (const PairFigures& p : s.topPairs) EXPECT_FALSE(std::isnan(p.logCorrected));
 }
 
 TEST(JournalStatistics, CountsAndExpectationsOfASmallJournal) {
@@ -50,7 +65,9 @@ TEST(JournalStatistics, CountsAndExpectationsOfASmallJournal) {
   EXPECT_EQ(s.byHandReadings, 1);
   EXPECT_EQ(s.castReadings, 3);
   EXPECT_EQ(s.runes, 8);
-  EXPECT_TRUE(s.tested);
+  EXPECT_TRUE(s.program.tested);
+  EXPECT_EQ(s.program.readings, 3);
+  EXPECT_EQ(s.own.readings, 1);
 
   struct Row {
     int rune;
@@ -66,57 +83,48 @@ TEST(JournalStatistics, CountsAndExpectationsOfASmallJournal) {
     EXPECT_EQ(f.byHand, row.byHand);
     EXPECT_EQ(f.cast, row.cast);
     EXPECT_EQ(f.castReversed, row.castReversed);
-    // The program's casts held 3, 1 and 2 runes: 6/25 of a rune each by chance.
-    EXPECT_DOUBLE_EQ(f.expected, 6.0 / 25);
+    EXPECT_EQ(s.program.runes[static_cast<std::size_t>(row.rune)].count, row.cast);
+    EXPECT_EQ(s.own.runes[static_cast<std::size_t>(row.rune)].count, row.byHand);
   }
-  EXPECT_DOUBLE_EQ(s.perRune[kFehu].ratio, 3 / (6.0 / 25));
-  // Pairs come from the casts of two runes or more: 3*2/600 + 2*1/600.
-  EXPECT_DOUBLE_EQ(s.pairExpected, 8.0 / 600);
-  ASSERT_FALSE(s.topPairs.empty());
-  EXPECT_EQ(s.topPairs[0].first, kAnsuz);
-  EXPECT_EQ(s.topPairs[0].second, kFehu);
-  EXPECT_EQ(s.topPairs[0].together, 2);
-  EXPECT_EQ(s.topPairs[0].cast, 2);
+  // The program's casts held 3, 1 and 2 runes: 6/25 of a rune each by chance; the reading by
+  // hand 2 runes: 2/25.
+  EXPECT_DOUBLE_EQ(s.program.expected, 6.0 / 25);
+  EXPECT_DOUBLE_EQ(s.own.expected, 2.0 / 25);
+  EXPECT_DOUBLE_EQ(s.program.runes[kFehu].ratio, 3 / (6.0 / 25));
+  // Ansuz and Fehu lie together in two casts and the reading by hand. Given Ansuz (in a cast of 3
+  // and one of 2), Fehu would lie with it 2/24 + 1/24 times by chance; given Fehu (in casts of
+  // 3, 1 and 2) Ansuz as often: 2/24 + 0 + 1/24.
+  ASSERT_FALSE(s.program.topPairs.empty());
+  const PairFigures& pair = s.program.topPairs[0];
+  EXPECT_EQ(pair.first, kAnsuz);
+  EXPECT_EQ(pair.second, kFehu);
+  EXPECT_EQ(pair.together, 2);
+  EXPECT_EQ(pair.tested, 2);
+  EXPECT_DOUBLE_EQ(pair.expected, 3.0 / 24);
   ExpectSound(s);
 }
 
-TEST(JournalStatistics, HolmCorrectionStepsDown) {
-  // By hand: sorted 0.005, 0.01, 0.03, 0.04 are multiplied by 4, 3, 2, 1 (0.02, 0.03, 0.06,
-  // 0.04) and kept from falling (0.02, 0.03, 0.06, 0.06); a product above one is one.
-  const std::vector<double> p = {0.01, 0.04, 0.03, 0.005};
-  std::vector<double> logP;
-  for (double v : p) logP.push_back(std::log(v));
-  const std::vector<double> adjusted = HolmAdjustedLog(logP);
-  const std::vector<double> expected = {0.03, 0.06, 0.06, 0.02};
-  for (std::size_t i = 0; i < p.size(); ++i) EXPECT_NEAR(std::exp(adjusted[i]), expected[i], 1e-12);
-  EXPECT_EQ(HolmAdjustedLog({std::log(0.6), std::log(0.7)})[0], 0.0);
-  // Far below the smallest double the order and the factor survive: ln(2 * 1e-400).
-  const std::vector<double> tiny = HolmAdjustedLog({-400 * std::log(10.0), 0.0});
-  EXPECT_NEAR(tiny[0], std::log(2.0) - 400 * std::log(10.0), 1e-9);
-}
-
 TEST(JournalStatistics, ReversedShareCountsOnlyRunesThatCanBeSeenReversed) {
-  // Casts of Fehu, all but `upright` of them reversed, each with Isa (whose sign looks alike both
-  // ways) "reversed" too, and a reading by hand all reversed: only the Fehu of the casts count.
-  // Two-sided exact binomial, by hand: 9 of 10 gives 2 (C(10,9) + C(10,10)) / 2^10 = 22/1024,
-  // above the 1% at which the share is marked; 12 of 12 gives 2 / 2^12.
+  // Casts of Fehu, `reversed` of them reversed, each with Isa (whose sign looks alike both ways)
+  // "reversed" too, and a reading by hand all reversed: only the Fehu of the casts count.
   struct Case {
-    int casts, upright;
-    double p;
+    int casts, reversed;
     Deviation deviation;
   };
-  for (const Case& c : {Case{10, 1, 22.0 / 1024, Deviation::None}, Case{12, 0, 2.0 / 4096, Deviation::TooOften},
-                        Case{12, 12, 2.0 / 4096, Deviation::TooRarely}}) {
-    SCOPED_TRACE(std::to_string(c.casts - c.upright) + " of " + std::to_string(c.casts) + " reversed");
+  for (const Case& c : {Case{12, 12, Deviation::None},  // too few to mark even all reversed
+                        Case{30, 15, Deviation::None}, Case{30, 30, Deviation::TooOften},
+                        Case{30, 0, Deviation::TooRarely}, Case{200, 120, Deviation::None},
+                        Case{400, 250, Deviation::TooOften}}) {
+    SCOPED_TRACE(std::to_string(c.reversed) + " of " + std::to_string(c.casts) + " reversed");
     std::vector<StatReading> journal;
-    for (int i = 0; i < c.casts; ++i) journal.push_back(Cast({{kFehu, i < c.upright}, {kIsa, false}}));
+    for (int i = 0; i < c.casts; ++i) journal.push_back(Cast({{kFehu, i >= c.reversed}, {kIsa, false}}));
     journal.push_back(ByHand({{kAnsuz, false}, {kFehu, false}}));
-    const JournalStatistics s = ComputeStatistics(journal);
-    EXPECT_EQ(s.reversedShare.runes, c.casts);
-    EXPECT_EQ(s.reversedShare.reversed, c.casts - c.upright);
-    EXPECT_DOUBLE_EQ(s.reversedShare.share, static_cast<double>(c.casts - c.upright) / c.casts);
-    EXPECT_NEAR(std::exp(s.reversedShare.logP), c.p, 1e-12);
-    EXPECT_EQ(s.reversedShare.deviation, c.deviation);
+    const ReversedFigures& r = ComputeStatistics(journal).program.reversedShare;
+    EXPECT_EQ(r.runes, c.casts);
+    EXPECT_EQ(r.reversed, c.reversed);
+    EXPECT_DOUBLE_EQ(r.share, static_cast<double>(c.reversed) / c.casts);
+    EXPECT_EQ(r.deviation, c.deviation);
+    EXPECT_EQ(r.deviation != Deviation::None, r.logCorrected <= std::log(kSecondSignificance));
   }
   EXPECT_TRUE(RuneLooksAlikeBothWays(kIsa));
   EXPECT_FALSE(RuneLooksAlikeBothWays(kFehu));
@@ -140,6 +148,8 @@ TEST(JournalStatistics, ThinSelectionsGiveCountsWithoutTests) {
       {"one reading", {Cast({{kFehu, true}, {kIsa, true}})}, 1, false},
       {"only readings by hand", {ByHand({{kFehu, true}}), ByHand({{kFehu, true}})}, 2, false},
       {"readings without runes", {Cast({}), Cast({})}, 2, true},
+      // Two readings of one rune: not even a rune in both could be marked.
+      {"two readings of one rune", {Cast({{kFehu, true}}), Cast({{kFehu, true}})}, 2, true},
       // Every rune in every reading: nothing is left to chance, nothing stands out.
       {"three spreads of all 25 runes", allRunes, 3, true},
   };
@@ -147,32 +157,42 @@ TEST(JournalStatistics, ThinSelectionsGiveCountsWithoutTests) {
     SCOPED_TRACE(c.name);
     const JournalStatistics s = ComputeStatistics(c.journal);
     EXPECT_EQ(s.readings, c.readings);
-    EXPECT_EQ(s.tested, c.tested);
-    EXPECT_TRUE(s.outstanding.empty());
-    EXPECT_EQ(s.reversedShare.deviation, Deviation::None);
-    for (const PairFigures& p : s.topPairs) EXPECT_FALSE(p.standsOut);
+    EXPECT_EQ(s.program.tested, c.tested);
+    EXPECT_FALSE(s.program.canMark);
+    EXPECT_FALSE(AnythingMarked(s.program));
+    EXPECT_FALSE(AnythingMarked(s.own));
     ExpectSound(s);
   }
   const JournalStatistics one = ComputeStatistics(cases[1].journal);
   EXPECT_EQ(one.perRune[kFehu].count, 1);
-  EXPECT_EQ(one.perRune[kFehu].logCorrected, 0.0);
+  EXPECT_EQ(one.program.why, Untested::TooFew);
   const JournalStatistics full = ComputeStatistics(allRunes);
-  EXPECT_DOUBLE_EQ(full.perRune[0].expected, 3);
-  EXPECT_EQ(full.bandLow, 3);
-  EXPECT_EQ(full.bandHigh, 3);
+  EXPECT_DOUBLE_EQ(full.program.expected, 3);
+  EXPECT_EQ(full.program.bandLow, 3);
+  EXPECT_EQ(full.program.bandHigh, 3);
 }
 
-TEST(JournalStatistics, ReadingsByHandAreCountedButNotTested) {
-  // Sixty readings typed in, all holding Fehu; the program's own casts are fair.
+TEST(JournalStatistics, ReadingsByHandAreTestedApartFromTheProgramsCasts) {
+  // Sixty readings typed in, all holding Fehu with two other runes in turn; the program's own
+  // casts are fair.
   std::vector<StatReading> journal = SampleJournal({.seed = 5, .readings = 300});
-  for (int i = 0; i < 60; ++i) journal.push_back(ByHand({{kFehu, true}, {kAnsuz, true}}));
+  const auto other = [](int i) { return i % 24 < kFehu ? i % 24 : i % 24 + 1; };
+  for (int i = 0; i < 60; ++i) journal.push_back(ByHand({{kFehu, true}, {other(2 * i), true}, {other(2 * i + 1), true}}));
   const JournalStatistics s = ComputeStatistics(journal);
   const RuneFigures& fehu = s.perRune[kFehu];
   EXPECT_EQ(fehu.count - fehu.byHand, fehu.cast);
   EXPECT_EQ(fehu.byHand, 60);
   EXPECT_EQ(s.byHandReadings, 60);
-  EXPECT_EQ(fehu.deviation, Deviation::None);
-  for (const PairFigures& p : s.topPairs) EXPECT_FALSE(p.standsOut);
+  EXPECT_EQ(s.own.readings, 60);
+  EXPECT_DOUBLE_EQ(s.own.expected, 60 * 3 / 25.0);
+  // Not a mark on the program, which cast fairly, but one on the reader's own runes; Fehu's
+  // pairs, each in five readings by hand where an even share would give under one, are
+  // explained by its own count.
+  EXPECT_FALSE(AnythingMarked(s.program));
+  EXPECT_EQ(s.own.runes[kFehu].deviation, Deviation::TooOften);
+  EXPECT_EQ(s.own.outstanding, std::vector<int>{kFehu});
+  EXPECT_FALSE(AnyPairStandsOut(s.own));
+  EXPECT_EQ(s.own.runes[kFehu].count, 60);
 }
 
 TEST(JournalStatistics, APairCastTogetherTooOftenLeadsThePairs) {
@@ -183,61 +203,126 @@ TEST(JournalStatistics, APairCastTogetherTooOftenLeadsThePairs) {
     const int third = i % 25 == kAnsuz || i % 25 == kFehu ? 0 : i % 25;
     journal[static_cast<std::size_t>(i)] = Cast({{kAnsuz, true}, {kFehu, true}, {third, true}});
   }
-  const JournalStatistics s = ComputeStatistics(journal);
-  ASSERT_EQ(s.topPairs.size(), 10u);
-  EXPECT_EQ(s.topPairs[0].first, kAnsuz);
-  EXPECT_EQ(s.topPairs[0].second, kFehu);
-  EXPECT_TRUE(s.topPairs[0].standsOut);
-  for (std::size_t i = 1; i < s.topPairs.size(); ++i) EXPECT_LE(s.topPairs[i - 1].logAtLeast, s.topPairs[i].logAtLeast);
+  const std::vector<PairFigures>& pairs = ComputeStatistics(journal).program.topPairs;
+  ASSERT_EQ(pairs.size(), 10u);
+  EXPECT_EQ(pairs[0].first, kAnsuz);
+  EXPECT_EQ(pairs[0].second, kFehu);
+  EXPECT_TRUE(pairs[0].standsOut);
+  for (std::size_t i = 1; i < pairs.size(); ++i) EXPECT_LE(pairs[i - 1].logCorrected, pairs[i].logCorrected);
+}
+
+// One rune favoured strongly: it lies in so many readings that its pairs, against an even share
+// of every rune, would all stand out; given its count they do not.
+TEST(JournalStatistics, PairsOfAFavouredRuneAreExplainedByItsCount) {
+  const JournalStatistics s =
+      ComputeStatistics(SampleJournal({.seed = 21, .readings = 2000, .favouredRune = kFehu, .favour = 0.2}));
+  ASSERT_EQ(s.program.runes[kFehu].deviation, Deviation::TooOften);
+  ASSERT_FALSE(s.program.topPairs.empty());
+  // As chance would have them for a rune no more frequent than the others, k (k - 1) / 600.
+  double even = 0;
+  for (const PairFigures& p : s.program.topPairs) {
+    if (p.first != kFehu && p.second != kFehu) continue;
+    const double pairsByChance = 2000 * (0 + 6 + 6 + 20 + 42 + 72 + 156) / 7.0 / 600;
+    even = std::max(even, (static_cast<double>(p.tested) - pairsByChance) / std::sqrt(pairsByChance));
+  }
+  EXPECT_GT(even, 6);  // standard deviations above an even share
+  EXPECT_FALSE(AnyPairStandsOut(s.program));
 }
 
 // The acceptance of the whole: journals cast by the program's own casting (TRuneDesk) from a
 // seeded generator, 200 of each kind.
 TEST(JournalStatistics, ABiasedSourceIsFoundAndAFairOneFlagsNothing) {
-  int fairRuneFlags = 0, fairReversedFlags = 0, fairPairFlags = 0, fairAnyFlag = 0, biasedFound = 0;
+  int fairRuneFlags = 0, fairSecondFlags = 0, fairAnyFlag = 0, biasedFound = 0;
   for (unsigned seed = 1; seed <= 200; ++seed) {
     const JournalStatistics fair = ComputeStatistics(SampleJournal({.seed = seed, .readings = 500}));
-    const bool rune = !fair.outstanding.empty();
-    const bool reversed = fair.reversedShare.deviation != Deviation::None;
-    bool pair = false;
-    for (const PairFigures& p : fair.topPairs) pair = pair || p.standsOut;
-    fairRuneFlags += rune;
-    fairReversedFlags += reversed;
-    fairPairFlags += pair;
-    fairAnyFlag += rune || reversed || pair;
+    fairRuneFlags += !fair.program.outstanding.empty();
+    fairSecondFlags += fair.program.reversedShare.deviation != Deviation::None || AnyPairStandsOut(fair.program);
+    fairAnyFlag += AnythingMarked(fair.program);
 
     // One draw in thirty replaced by Isa's number.
     const JournalStatistics biased =
         ComputeStatistics(SampleJournal({.seed = seed, .readings = 500, .favouredRune = kIsa, .favour = 1.0 / 30}));
-    biasedFound += !biased.outstanding.empty() && biased.outstanding[0] == kIsa &&
-                   biased.perRune[kIsa].deviation == Deviation::TooOften;
+    biasedFound += !biased.program.outstanding.empty() && biased.program.outstanding[0] == kIsa &&
+                   biased.program.runes[kIsa].deviation == Deviation::TooOften;
   }
-  EXPECT_LE(fairAnyFlag, 20);  // nothing marked in at least 90% of the fair journals
-  EXPECT_GE(biasedFound, 190);
-  // Each test keeps near its level: 5% for the runes, 1% for the reversed share and the pairs.
-  EXPECT_LE(fairRuneFlags, 16);
-  EXPECT_LE(fairReversedFlags, 6);
-  EXPECT_LE(fairPairFlags, 6);
+  EXPECT_LE(fairAnyFlag, 14);  // the bound is 7 in 100 over a journal's whole life
+  EXPECT_LE(fairRuneFlags, 10);
+  EXPECT_LE(fairSecondFlags, 4);
+  EXPECT_GE(biasedFound, 150);
   RecordProperty("biased journals with Isa found", biasedFound);
   RecordProperty("fair journals with anything marked", fairAnyFlag);
-  RecordProperty("fair journals with a rune marked", fairRuneFlags);
-  RecordProperty("fair journals with the reversed share marked", fairReversedFlags);
-  RecordProperty("fair journals with a pair marked", fairPairFlags);
+}
+
+// Fair journals looked at after every reading: the marks hold their promise over the whole life
+// of the journal, where a test of one look, repeated, marks some rune in most of them.
+TEST(JournalStatistics, FairJournalsLookedAtAfterEveryReadingRarelyShowAMark) {
+  constexpr int kJournals = 30;
+  int runeMarked = 0, anyMarked = 0;
+  for (unsigned seed = 1; seed <= kJournals; ++seed) {
+    const std::vector<StatReading> journal = SampleJournal({.seed = 900 + seed, .readings = 200});
+    bool rune = false, any = false;
+    for (std::size_t n = 2; n <= journal.size() && !any; ++n) {
+      const JournalStatistics s =
+          ComputeStatistics(std::vector<StatReading>(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(n)));
+      rune = rune || !s.program.outstanding.empty();
+      any = any || AnythingMarked(s.program);
+    }
+    runeMarked += rune;
+    anyMarked += any;
+  }
+  // At most 1 in 20 and 7 in 100 by the bound; a test of one look, so repeated, marks a rune in
+  // about a third of such journals.
+  EXPECT_LE(runeMarked, 3);
+  EXPECT_LE(anyMarked, 5);
+  RecordProperty("fair journals with a rune marked at some look", runeMarked);
+}
+
+// Readings picked by a search over the notes, where the reader names the runes that came up:
+// every reading with Isa. As a whole journal Isa would be marked; as a search it is counted only.
+TEST(JournalStatistics, ASearchOrAPeriodIsCountedButNotTested) {
+  const std::vector<StatReading> fair = SampleJournal({.seed = 17, .readings = 300});
+  std::vector<StatReading> found;
+  for (const StatReading& r : fair) {
+    for (const StatRune& rune : r.runes) {
+      if (rune.rune == kIsa) found.push_back(r);
+    }
+  }
+  ASSERT_GT(found.size(), 20u);
+  EXPECT_EQ(ComputeStatistics(found).program.runes[kIsa].deviation, Deviation::TooOften);
+  for (Selection selection : {Selection::Search, Selection::Period}) {
+    SCOPED_TRACE(selection == Selection::Search ? "search" : "period");
+    const JournalStatistics s = ComputeStatistics(found, {selection});
+    EXPECT_EQ(s.selection, selection);
+    EXPECT_FALSE(s.program.tested);
+    EXPECT_EQ(s.program.why, selection == Selection::Search ? Untested::Search : Untested::Period);
+    EXPECT_FALSE(AnythingMarked(s.program));
+    EXPECT_EQ(s.program.runes[kIsa].deviation, Deviation::None);
+    // The counts, the expectation and the band are still there.
+    EXPECT_EQ(s.program.runes[kIsa].count, static_cast<std::int64_t>(found.size()));
+    EXPECT_GT(s.program.expected, 0);
+    EXPECT_LT(s.program.bandLow, s.program.bandHigh);
+  }
 }
 
 TEST(JournalStatistics, LargeJournalsUseTheSaddlepointMethodAndStaySound) {
   const JournalStatistics s = ComputeStatistics(SampleJournal({.seed = 11, .readings = 20000}));
   EXPECT_FALSE(s.exact);
-  EXPECT_LT(s.bandLow, static_cast<std::int64_t>(s.perRune[0].expected));
-  EXPECT_GT(s.bandHigh, static_cast<std::int64_t>(s.perRune[0].expected));
+  // The band of 95 in 100 lies inside the bounds of the marks, around the expectation.
+  const Audit& a = s.program;
+  EXPECT_LT(a.markLow, a.bandLow);
+  EXPECT_LT(a.bandLow, static_cast<std::int64_t>(a.expected));
+  EXPECT_GT(a.bandHigh, static_cast<std::int64_t>(a.expected));
+  EXPECT_GT(a.markHigh, a.bandHigh);
+  EXPECT_GT(a.detectableRatio, 1);
+  EXPECT_LT(a.detectableRatio, 1.1);
   ExpectSound(s);
   const JournalStatistics biased =
       ComputeStatistics(SampleJournal({.seed = 11, .readings = 20000, .favouredRune = kFehu, .favour = 0.2}));
-  ASSERT_FALSE(biased.outstanding.empty());
-  EXPECT_EQ(biased.outstanding[0], kFehu);
-  // A count this far out has a tail far below the smallest double, and keeps it.
-  EXPECT_LT(biased.perRune[kFehu].logAtLeast, std::log(1e-300));
-  EXPECT_TRUE(std::isfinite(biased.perRune[kFehu].logCorrected));
+  ASSERT_FALSE(biased.program.outstanding.empty());
+  EXPECT_EQ(biased.program.outstanding[0], kFehu);
+  // Evidence far beyond what a double holds as a number, kept as its logarithm.
+  EXPECT_GT(biased.program.runes[kFehu].logEvidence, 1000);
+  EXPECT_LT(biased.program.runes[kFehu].logCorrected, std::log(1e-300));
   ExpectSound(biased);
 }
 

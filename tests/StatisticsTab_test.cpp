@@ -91,6 +91,7 @@ TEST_F(StatisticsTabTest, CountsTheReadingsOfTheWindowsPeriod) {
   ShowTab(form, view);
   EXPECT_EQ(view->Statistics().readings, 20);
   EXPECT_TRUE(view->SummaryText().startsWith(QStringLiteral("За 7 дней — 20 раскладов")));
+  EXPECT_EQ(view->Statistics().selection, Selection::Period);  // counted, not tested
 
   // A spread cast while the tab is shown is counted at once.
   main->New2->actions()[0]->trigger();

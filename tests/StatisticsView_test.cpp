@@ -72,11 +72,11 @@ TEST_F(StatisticsViewTest, ShowsTheSentenceChartAndTablesOfAJournal) {
   ASSERT_EQ(table->rowCount(), kStatRunes);
   const int isaRow = TableRowOf(kIsa);
   ASSERT_GE(isaRow, 0);
-  EXPECT_EQ(table->item(isaRow, 0)->text(), QStringLiteral("Иса — руна-спутник"));
+  EXPECT_EQ(table->item(isaRow, 0)->text(), QStringLiteral("Иса — заметно чаще"));
   EXPECT_TRUE(table->item(isaRow, 0)->font().bold());
   EXPECT_EQ(table->item(isaRow, 1)->text(), QString::fromStdString(FormatCount(expected.perRune[kIsa].count)));
   EXPECT_EQ(table->item(isaRow, 5)->text(),
-            QString::fromStdString(FormatProbability(expected.perRune[kIsa].logCorrected)));
+            QString::fromStdString(FormatProbability(expected.program.runes[kIsa].logCorrected)));
   EXPECT_EQ(table->item(isaRow, 6)->text(), QStringLiteral("—"));  // Isa looks alike both ways
   const int fehuRow = TableRowOf(6);
   EXPECT_EQ(table->item(fehuRow, 6)->text(), QStringLiteral("%1 / %2")
@@ -116,12 +116,32 @@ TEST_F(StatisticsViewTest, OneReadingShowsCountsWithoutTests) {
   }
 }
 
+// A short period or a search: the counts, the expectation and the band, but no marks and no p.
+TEST_F(StatisticsViewTest, APeriodOrASearchShowsCountsWithoutMarks) {
+  const std::vector<StatReading> journal = SampleJournal({.seed = 4, .readings = 1000, .favouredRune = kIsa, .favour = 0.05});
+  for (Selection selection : {Selection::Period, Selection::Search}) {
+    QSignalSpy shown(view_.get(), &StatisticsView::Shown);
+    view_->SetReadings(journal, QStringLiteral("За 30 дней"), selection);
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_TRUE(view_->SummaryText().contains(QStringLiteral("Показан только счёт, без отметок")));
+    QTableWidget* table = view_->RuneTable();
+    const int isaRow = TableRowOf(kIsa);
+    EXPECT_EQ(table->item(isaRow, 0)->text(), QStringLiteral("Иса"));
+    EXPECT_FALSE(table->item(isaRow, 0)->font().bold());
+    EXPECT_EQ(table->item(isaRow, 3)->text(), QString::fromStdString(FormatExpected(view_->Statistics().program.expected)));
+    EXPECT_EQ(table->item(isaRow, 5)->text(), QStringLiteral("—"));
+  }
+}
+
 TEST_F(StatisticsViewTest, ReadingsByHandGetTheirOwnColumn) {
   std::vector<StatReading> journal = SampleJournal({.seed = 8, .readings = 200});
   journal.push_back({false, {{kIsa, true}}});
   ShowReadings(journal);
   EXPECT_FALSE(view_->RuneTable()->isColumnHidden(2));
   EXPECT_EQ(view_->RuneTable()->item(TableRowOf(kIsa), 2)->text(), QStringLiteral("1"));
+  // «Выпала» counts the program's casts, which «Ожидалось» is for.
+  EXPECT_EQ(view_->RuneTable()->item(TableRowOf(kIsa), 1)->text(),
+            QString::fromStdString(FormatCount(view_->Statistics().perRune[kIsa].cast)));
   EXPECT_TRUE(view_->SummaryText().contains(QStringLiteral("Из них 1 внесён вручную")));
 }
 

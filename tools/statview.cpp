@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   SampleJournalOptions options;
   QString shot;
+  Selection selection = Selection::WholeJournal;
+  QString period = QStringLiteral("За всё время");
   QSize size(1300, 720);
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
     else if (args[i] == QLatin1String("--by-hand")) options.byHandShare = next.toDouble(), ++i;
     else if (args[i] == QLatin1String("--seed")) options.seed = next.toUInt(), ++i;
     else if (args[i] == QLatin1String("--shot")) shot = next, ++i;
+    // As a short period or a search would show it: counts only.
+    else if (args[i] == QLatin1String("--period")) selection = Selection::Period, period = QStringLiteral("За 30 дней");
+    else if (args[i] == QLatin1String("--search")) {
+      selection = Selection::Search, period = QStringLiteral("За всё время по поиску «%1»").arg(next), ++i;
+    }
     else if (args[i] == QLatin1String("--size")) {
       const QStringList wh = next.split(QLatin1Char('x'));
       if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
@@ -56,6 +63,6 @@ int main(int argc, char** argv) {
     });
   });
   view.show();
-  view.SetReadings(SampleJournal(options), QStringLiteral("За всё время"));
+  view.SetReadings(SampleJournal(options), period, selection);
   return QApplication::exec();
 }
