@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "interpret/RtfText.h"
 #include "interpret/Selector.h"
+#include "knowledge/Values.h"
 
 namespace {
 

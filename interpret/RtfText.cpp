@@ -2,11 +2,6 @@
 
 #include "interpret/Overview.h"
 
-std::string RuneName(int rune, const TRuneValues& values) {
-  if (!IsRuneNumber(rune)) return {};
-  return values[static_cast<std::size_t>(rune)].name;
-}
-
 std::string RtfEscape(const std::string& text) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string out;

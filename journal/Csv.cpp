@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string_view>
 
-#include "interpret/RtfText.h"
 #include "journal/Journal.h"
 #include "knowledge/Cp1251.h"
+#include "knowledge/Values.h"
 
 namespace {
 

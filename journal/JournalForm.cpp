@@ -22,11 +22,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalWorker.h"
 #include "journal/ReadingsModel.h"
 #include "knowledge/Limits.h"
+#include "knowledge/Values.h"
 #include "platform/Folders.h"
 #include "platform/HelpPages.h"
 #include "platform/LineLimit.h"

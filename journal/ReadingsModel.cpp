@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalWorker.h"
 #include "knowledge/Limits.h"
+#include "knowledge/Values.h"
 #include "platform/QtText.h"
 
 namespace {

@@ -74,6 +74,11 @@ const std::string& TOverviewTexts::Text(std::string_view utf8Key) const {
   return found == texts.end() ? none : found->second;
 }
 
+std::string RuneName(int rune, const TRuneValues& values) {
+  if (!IsRuneNumber(rune)) return {};
+  return values[static_cast<std::size_t>(rune)].name;
+}
+
 std::string::size_type SplitAt(const std::string& text, char separator, std::string* before,
                                std::string* after) {
   const auto at = text.find(separator);

@@ -68,6 +68,9 @@ bool LoadValues(const char* fileName, TRuneValues& into = RuneValues,
 bool ReadValues(std::string_view content, TRuneValues& into, TValuesError* error = nullptr,
                 TValuesTrace* trace = nullptr);
 
+// The name of a rune number; the empty text for -1 (a slot without a rune).
+std::string RuneName(int rune, const TRuneValues& values = RuneValues);
+
 // Splits `text` at the first `separator`. Returns its index, or npos when absent (then
 // *before gets the whole text and *after the empty text). Either output may be null.
 std::string::size_type SplitAt(const std::string& text, char separator,

@@ -18,7 +18,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "interpret/RtfText.h"
+#include "knowledge/Values.h"
 #include "platform/Bitmaps.h"
 #include "platform/QtText.h"
 

@@ -7,15 +7,4 @@
 #include "journal/Journal.h"
 #include "statistics/JournalStatistics.h"
 
-inline std::vector<StatReading> StatReadingsOf(const std::vector<TReadingRunes>& readings) {
-  std::vector<StatReading> out;
-  out.reserve(readings.size());
-  for (const TReadingRunes& r : readings) {
-    StatReading reading;
-    reading.castByProgram = r.source == TReadingSource::Cast;
-    reading.runes.reserve(r.runes.size());
-    for (const TRune& rune : r.runes) reading.runes.push_back({rune.rune, rune.upright});
-    out.push_back(std::move(reading));
-  }
-  return out;
-}
+std::vector<StatReading> StatReadingsOf(const std::vector<TReadingRunes>& readings);

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "help/Htmlhelp.h"
-#include "interpret/RtfText.h"
 #include "journal/JournalKeeper.h"
 #include "journal/JournalWorker.h"
+#include "knowledge/Values.h"
 #include "platform/HelpPages.h"
 #include "platform/QtText.h"
 #include "statistics/FromJournal.h"

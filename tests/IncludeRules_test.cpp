@@ -58,17 +58,9 @@ const std::set<std::string> kTools = {"velanta-encode", "velanta_check_lib", "ve
 
 // The layers: every target of the build that is no tool has a row.
 const std::map<std::string, TRule>& Rules() {
-  static const std::set<std::string> helpTargets = {"velanta_help_reader", "velanta_help_engine",
-                                                    "velanta_help", "velanta-help"};
-  static const std::set<std::string> printTargets = {"velanta_paged", "velanta_printer",
-                                                     "velanta-print"};
-  static const auto forms = [] {
-    std::set<std::string> targets = {"velanta_core", "velanta_journal", "velanta_statistics",
-                                     "velanta_platform", "velanta_forms"};
-    targets.insert(helpTargets.begin(), helpTargets.end());
-    targets.insert(printTargets.begin(), printTargets.end());
-    return targets;
-  }();
+  static const std::set<std::string> forms = {
+      "velanta_core",  "velanta_journal", "velanta_statistics", "velanta_statistics_journal", "velanta_platform",
+      "velanta_forms", "velanta_help_reader", "velanta_help", "velanta_paged", "velanta_printer"};
   static const std::map<std::string, TRule> rules = {
       // The core: the standard library only, never Qt.
       {"velanta_core", {{"velanta_core"}, {"std", "os"}}},
@@ -76,26 +68,20 @@ const std::map<std::string, TRule>& Rules() {
       {"velanta_journal", {{"velanta_core", "velanta_journal"}, {"std", "sqlite3"}}},
       // The statistics' arithmetic takes plain readings: neither SQLite nor Qt.
       {"velanta_statistics", {{"velanta_core", "velanta_statistics"}, {"std"}}},
+      // The one bridge between the store and the arithmetic.
+      {"velanta_statistics_journal",
+       {{"velanta_core", "velanta_journal", "velanta_statistics", "velanta_statistics_journal"}, {"std"}}},
       // The help file's reader and the sitemap parser: chmlib, no Qt.
       {"velanta_help_reader", {{"velanta_core", "velanta_help_reader"}, {"std", "chmlib"}}},
       // The Qt services the windows share: core and Qt, never a form.
       {"velanta_platform", {{"velanta_core", "velanta_platform"}, {"std", "Qt"}}},
-      {"velanta_help_engine",
-       {{"velanta_core", "velanta_platform", "velanta_help_reader", "velanta_help_engine"},
-        {"std", "Qt"}}},
-      {"velanta_help", {{"velanta_core", "velanta_platform", "velanta_help_reader",
-                         "velanta_help_engine", "velanta_help"},
-                        {"std", "Qt"}}},
-      {"velanta-help", {{"velanta_core", "velanta_platform", "velanta_help_reader",
-                         "velanta_help_engine", "velanta-help"},
+      // The help requests and the viewer.
+      {"velanta_help", {{"velanta_core", "velanta_platform", "velanta_help_reader", "velanta_help"},
                         {"std", "Qt"}}},
       // A document's pages, and putting them on a printer: no header of the forms.
       {"velanta_paged", {{"velanta_core", "velanta_paged"}, {"std", "Qt"}}},
       {"velanta_printer",
        {{"velanta_core", "velanta_platform", "velanta_paged", "velanta_printer"}, {"std", "Qt"}}},
-      {"velanta-print", {{"velanta_core", "velanta_platform", "velanta_paged", "velanta_printer",
-                          "velanta-print"},
-                         {"std", "Qt"}}},
       // The windows and the program: everything below them, but not SQLite itself.
       {"velanta_forms", {forms, {"std", "Qt"}}},
       {"velanta", {forms, {"std", "Qt"}}},
@@ -103,12 +89,13 @@ const std::map<std::string, TRule>& Rules() {
   return rules;
 }
 
-// Folders a group of files never includes from, beyond its target's rule.
+// Folders whose windows a group of files never includes, beyond its target's rule: the core's
+// own headers there (the casting's TRune, say) stay open to them.
 struct TFolderBan {
   const char* who;      // the files, named for the message
   const char* target;   // every file of this target, or
   const char* stem;     // the header and source of this unit
-  const char* folder;   // may not be included from
+  const char* folder;   // whose windows may not be included
 };
 const TFolderBan kFolderBans[] = {
     {"the journal store", "velanta_journal", "", "spread/"},
@@ -118,18 +105,7 @@ const TFolderBan kFolderBans[] = {
 // Edges that break a rule today and are being cut: file, the header it includes. An entry that
 // no longer breaks a rule fails the test, so that the list only shrinks.
 using TEdges = std::set<std::pair<std::string, std::string>>;
-const TEdges kKnownBreaks = {
-    // The statistics read a journal through the store's own types.
-    {"statistics/FromJournal.h", "journal/Journal.h"},
-    // The store keeps a reading's runes as the casting's own TRune.
-    {"journal/Journal.h", "spread/RuneDesk.h"},
-    // The keeper records a spread window, not a reading.
-    {"journal/JournalKeeper.cpp", "spread/ChildWin.h"},
-    // The print dialog's job is a form's.
-    {"print/Printer.h", "print/PrintJob.h"},
-    // The help requests name the entry points of the help module, which goes.
-    {"help/Htmlhelp.cpp", "help/HelpModule.h"},
-};
+const TEdges kKnownBreaks = {};
 
 struct TInclude {
   int line = 0;
@@ -253,8 +229,9 @@ private:
       for (const TFolderBan& ban : kFolderBans) {
         const bool applies = target == ban.target ||
                              (*ban.stem && fs::path(file).replace_extension() == ban.stem);
-        if (broken.empty() && applies && include.name.starts_with(ban.folder))
-          broken = std::string(ban.who) + " includes nothing from " + ban.folder;
+        const bool core = owners != targetsOf_.end() && owners->second.count("velanta_core");
+        if (broken.empty() && applies && !core && include.name.starts_with(ban.folder))
+          broken = std::string(ban.who) + " includes no window of " + ban.folder;
       }
       if (broken.empty()) continue;
       if (known_.count({file, include.name})) {
@@ -319,18 +296,20 @@ TEST_F(IncludeCheckerTest, NamesFileLineAndRuleOfEachBreak) {
   Write("journal/Journal.h", "#pragma once\n#include <sqlite3.h>\n#include \"spread/RuneDesk.h\"\n");
   Write("journal/Journal.cpp", "#include \"journal/Journal.h\"\n#include <Journal.h>\n");
   Write("spread/RuneDesk.h", "#pragma once\n");
+  Write("journal/JournalKeeper.cpp", "#include \"spread/ChildWin.h\"\n#include \"spread/RuneDesk.h\"\n");
   Write("platform/Bitmaps.cpp", "#include \"spread/ChildWin.h\"\n#include \"platform/Gone.h\"\n");
   const std::string listing =
       "velanta_core knowledge/Values.cpp\nvelanta_core spread/RuneDesk.cpp\n"
-      "velanta_forms spread/ChildWin.cpp\nvelanta_journal journal/Journal.cpp\n"
+      "velanta_forms spread/ChildWin.cpp\nvelanta_forms journal/JournalKeeper.cpp\n"
+      "velanta_journal journal/Journal.cpp\n"
       "velanta_platform platform/Bitmaps.cpp\nvelanta_art resources/velanta.qrc\n"
       "velanta_extra extra/Extra.cpp\nvelanta-check tools/velanta_check.cpp\n";
   const std::vector<std::string> expected = {
       "velanta_extra: a target with no rule of what it may include (add a row)",
       "journal/Journal.cpp:2: includes <Journal.h>: a system header of no known kind (add it to "
       "SystemKind)",
-      "journal/Journal.h:3: includes spread/RuneDesk.h: the journal store includes nothing from "
-      "spread/",
+      "journal/JournalKeeper.cpp:1: includes spread/ChildWin.h: the journal keeper includes no "
+      "window of spread/",
       "knowledge/Values.cpp:3: includes <QString>: velanta_core includes no Qt header",
       "platform/Bitmaps.cpp:1: includes spread/ChildWin.h: velanta_platform includes no header of "
       "velanta_forms",

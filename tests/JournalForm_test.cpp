@@ -25,7 +25,7 @@
 #include "program_fixture.h"
 #include "pdf_helpers.h"
 #include "interpret/Engine.h"
-#include "interpret/RtfText.h"
+#include "knowledge/Values.h"
 #include "knowledge/Cp1251.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
