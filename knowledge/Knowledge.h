@@ -19,8 +19,9 @@ struct TKnowledge {
 
 using TKnowledgePtr = std::shared_ptr<const TKnowledge>;
 
-// The two knowledge files; by default their bare names, looked up in the working directory.
-// The user's own folder, when given, is laid over them (AddUserKnowledge).
+// The two knowledge files. The program names those of its data folder (In, with the folder
+// platform/Folders finds); the bare names of the default serve tools and tests run beside the
+// files. The user's own folder, when given, is laid over them (AddUserKnowledge).
 struct TKnowledgeFiles {
   std::filesystem::path templates = "templates.dat";
   std::filesystem::path values = "values.dat";
