@@ -14,22 +14,11 @@
 #include <QTest>
 
 #include "helpers.h"
+#include "sample_records.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-TRuneDeskTpl Line(int positions) {
-  TRuneDeskTpl tpl;
-  tpl.name = "Line";
-  tpl.cols = positions;
-  tpl.rows = 1;
-  for (int i = 0; i < positions; ++i) {
-    tpl.positions.push_back({i, 0, 0});
-    tpl.meanings.emplace_back("m");
-  }
-  return tpl;
-}
 
 const std::vector<TRune> Runes = {{0, true}, {5, false}, {24, true}};
 
@@ -48,7 +37,7 @@ struct JournalKeeperTest : ::testing::Test {
 
   // Records a new reading for `window`; the ids it is given are kept in `ids`.
   void Record(QObject* window, std::shared_ptr<std::vector<int64_t>> ids) {
-    keeper.Record(NewReading(Line(3), Runes, QString()), window, [ids](int64_t id) { ids->push_back(id); });
+    keeper.Record(NewReading(OneRowTemplate(3), Runes, QString()), window, [ids](int64_t id) { ids->push_back(id); });
   }
 
   TempDir dir;

@@ -116,14 +116,10 @@ TEST(Report, OverviewFirstWhenTheKnowledgeHasIt) {
 
 // The shipped year: the overview, then the months from January, the heart of the year last.
 TEST(Report, TheShippedYearReadsFromJanuary) {
-  TRuneDeskTpls tpls;
-  LoadTemplates(std::string(VELANTA_RUN_DIR) + "/templates.dat", tpls);
-  TRuneValues values;
-  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
-  const TRuneDeskTpl* year = nullptr;
-  for (const TRuneDeskTpl& tpl : tpls.items) {
-    if (tpl.name == Cp1251("Колесо года")) year = &tpl;
-  }
+  const TShippedKnowledge shipped = ShippedKnowledge();
+  ASSERT_TRUE(shipped.valuesLoaded);
+  const TRuneValues& values = shipped.values;
+  const TRuneDeskTpl* year = shipped.Named("Колесо года");
   ASSERT_NE(year, nullptr);
   const TRuneDesk desk(*year);
   const std::string text = ReportText(desk, *year, values);

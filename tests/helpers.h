@@ -73,6 +73,27 @@ inline TKnowledgePtr KnowledgeOf(const TRuneValues& values) {
   return knowledge;
 }
 
+#ifdef VELANTA_RUN_DIR
+// The knowledge the build ships (its run folder), and a template of it by its name in UTF-8.
+struct TShippedKnowledge {
+  TRuneDeskTpls templates;
+  TRuneValues values;
+  bool valuesLoaded = false;
+  const TRuneDeskTpl* Named(const std::string& utf8) const {
+    for (const TRuneDeskTpl& tpl : templates.items) {
+      if (tpl.name == Cp1251(utf8)) return &tpl;
+    }
+    return nullptr;
+  }
+};
+inline TShippedKnowledge ShippedKnowledge() {
+  TShippedKnowledge shipped;
+  LoadTemplates(std::string(VELANTA_RUN_DIR) + "/templates.dat", shipped.templates);
+  shipped.valuesLoaded = LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", shipped.values);
+  return shipped;
+}
+#endif
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -292,14 +292,10 @@ TEST_F(InterpretFixture, WholeReadingShowsEveryPlaceAndFindsWords) {
 
 // The shipped year reads from January to December in the list, and the heart of the year last.
 TEST(InterpretShipped, TheYearReadsFromJanuary) {
-  TRuneDeskTpls tpls;
-  LoadTemplates(std::string(VELANTA_RUN_DIR) + "/templates.dat", tpls);
-  TRuneValues values;
-  ASSERT_TRUE(LoadValues(std::string(VELANTA_RUN_DIR) + "/values.dat", values));
-  const TRuneDeskTpl* year = nullptr;
-  for (const TRuneDeskTpl& tpl : tpls.items) {
-    if (FromCp1251(tpl.name) == Utf("Колесо года")) year = &tpl;
-  }
+  const TShippedKnowledge shipped = ShippedKnowledge();
+  ASSERT_TRUE(shipped.valuesLoaded);
+  const TRuneValues& values = shipped.values;
+  const TRuneDeskTpl* year = shipped.Named("Колесо года");
   ASSERT_NE(year, nullptr);
   const TRuneDesk desk(*year);
   TInterpretForm form;
