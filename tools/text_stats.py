@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Counts in the rune texts of a values source (UTF-8): words per text without its groups,
 groups per rune, the distinct pairs of runes that the combination groups name, and the length
-of whole readings of the largest spread, expanded the way the program expands them, and how
-often a reading holds a pair text that its partner's own text, as it lies, contradicts.
+of whole readings of the largest spread, expanded the way the program expands them, with and
+without the opening overview that the program composes from the `;*` texts, and how often a
+reading holds a pair text that its partner's own text, as it lies, contradicts.
 
 A rune in a group's list is either a plain number (the rune lying either way), "^N" (rune N lying
 upright) or "_N" (rune N lying reversed).
@@ -66,6 +67,99 @@ def load_values(path):
         n = int(re.match(r"\s*(-?\d+)", key[1:]).group(1))
         runes.setdefault(n, {})[key[0]] = value
     return runes
+
+
+def load_overview(path):
+    """The overview texts: the `;*key=text` lines."""
+    texts = {}
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if line.startswith(";*") and "=" in line:
+            key, value = line[2:].split("=", 1)
+            texts[key] = value
+    return texts
+
+
+# The runes whose reversal cannot be seen (the same sign after a half-turn, and the blank rune):
+# the overview does not count them as reversed.
+LOOK_ALIKE = {3, 5, 7, 8, 9, 10, 11, 15, 19, 23}
+
+
+def keyword(text):
+    """The bold word that opens a rune text, as the overview's place line gives it."""
+    if not text.startswith("\\b ") or "\\b0" not in text[3:]:
+        return ""
+    word = text[3:text.index("\\b0", 3)].strip(" ").rstrip(". ")
+    return word[:1].lower() + word[1:]
+
+
+def number_text(count, texts):
+    spelled = texts.get("числа", "").split("|") if texts.get("числа") else []
+    return spelled[count - 1] if 0 < count <= len(spelled) and spelled[count - 1] else str(count)
+
+
+def number_form(count):
+    if count % 10 == 1 and count % 100 != 11:
+        return 1
+    if 2 <= count % 10 <= 4 and not 12 <= count % 100 <= 14:
+        return 2
+    return 5
+
+
+def reading_order(tpl, count):
+    order = tpl["order"]
+    return order if count == len(tpl["kinds"]) and sorted(order) == list(range(count)) else list(range(count))
+
+
+def place_name(meaning):
+    return meaning.split(" — ", 1)[0]
+
+
+def listed(entry):
+    """The runes and the text of a "runes:text" overview entry."""
+    if ":" not in entry:
+        return [], ""
+    runes, text = entry.split(":", 1)
+    return [n for n, _ in selector(runes)], text
+
+
+def overview(texts, cast, lies, tpl, runes, names):
+    """The overview as the program composes it: the heading, the sentences, then one line per
+    place in reading order; empty when the knowledge has no heading for it."""
+    heading = texts.get("заголовок", "")
+    present = [r for r in cast if 0 <= r <= 24]
+    if not heading or not present:
+        return []
+    sentences = [texts.get(f"всего.{number_form(len(present))}", "").replace("#", number_text(len(present), texts))]
+    reversed_ = sum(1 for r, up in zip(cast, lies) if not up and r not in LOOK_ALIKE)
+    sentences.append(texts.get("перевёрнуто", "").replace("#", number_text(reversed_, texts)) if reversed_
+                     else texts.get("перевёрнуто.0", ""))
+    aetts = [listed(texts.get(f"атт.{a}", "")) for a in (1, 2, 3)]
+    if all(members for members, _ in aetts):
+        counts = [sum(r in members for r in present) for members, _ in aetts]
+        if counts.count(max(counts)) == 1 and max(counts) >= 2:
+            sentences.append(aetts[counts.index(max(counts))][1])
+        elif len(cast) >= 3:
+            sentences.append(texts.get("атт.нет", ""))
+    blank, blank_text = listed(texts.get("пустая", ""))
+    if any(r in present for r in blank):
+        sentences.append(blank_text)
+    order = reading_order(tpl, len(cast))
+    for kind, key in ((1, "испытание"), (2, "совет")):
+        on = [names[cast[i]] + (f" ({place_name(tpl['meanings'][i])})" if i < len(tpl["meanings"]) else "")
+              for i in order if 0 <= cast[i] <= 24 and tpl["kinds"][i] == kind]
+        if texts.get(key) and on:
+            joined = on[0] if len(on) == 1 else ", ".join(on[:-1]) + " и " + on[-1]
+            sentences.append(texts[key].replace("%", joined))
+    lines = []
+    for i in order:
+        if not 0 <= cast[i] <= 24:
+            continue
+        place = place_name(tpl["meanings"][i]) if i < len(tpl["meanings"]) else ""
+        line = f"{place} — {names[cast[i]]}" if place else names[cast[i]]
+        word = keyword(runes[cast[i]].get("[" if lies[i] else "]", ""))
+        lines.append(f"{line}: {word}" if word else line)
+    return [heading, " ".join(s for s in sentences if s)] + lines
 
 
 def load_spreads(path):
@@ -138,7 +232,7 @@ def clashes(runes, lies):
     return found
 
 
-def show(spread_name, runes, templates, names, seed):
+def show(spread_name, values, runes, templates, names, seed):
     tpl = next(s for s in load_spreads(templates) if s["name"] == spread_name)
     meanings = tpl["meanings"]
     rng = random.Random(seed)
@@ -154,6 +248,10 @@ def show(spread_name, runes, templates, names, seed):
     score, cast, lies = best
     lying = dict(zip(cast, lies))
     print(f"== {spread_name}: {score} groups fire")
+    composed = overview(load_overview(values), cast, lies, tpl, runes, names)
+    if composed:
+        print(f"\n{composed[0]}\n  {composed[1]}")
+        print("".join(f"\n  {line}" for line in composed[2:]))
     order = tpl["order"] if sorted(tpl["order"]) == list(range(len(cast))) else range(len(cast))
     for place, i in enumerate(order):
         r, up, kind = cast[i], lies[i], tpl["kinds"][i]
@@ -172,7 +270,7 @@ def main(argv):
     names = {n: r.get("!", "") for n, r in runes.items()}
     if "--show" in argv:
         seed = int(argv[argv.index("--seed") + 1]) if "--seed" in argv else 1
-        show(argv[argv.index("--show") + 1], runes, templates, names, seed)
+        show(argv[argv.index("--show") + 1], values, runes, templates, names, seed)
         return
     lengths, groups, pairs = [], {}, set()
     for n, r in sorted(runes.items()):
@@ -206,10 +304,13 @@ def main(argv):
     print("pair groups by form:", ", ".join(f"{k} {v}" for k, v in forms.items()))
     largest = max(load_spreads(templates), key=lambda s: len(s["kinds"]))
     rng = random.Random(1)
-    totals, fired, clashing = [], [], 0
+    texts = load_overview(values)
+    totals, overviews, fired, clashing = [], [], [], 0
     for _ in range(count):
         spread = rng.sample(range(25), len(largest["kinds"]))
         lies = {rune: rng.random() < 0.5 for rune in spread}
+        overviews.append(sum(words(part) for part in
+                             overview(texts, spread, [lies[r] for r in spread], largest, runes, names)))
         total = shots = 0
         for rune, kind in zip(spread, largest["kinds"]):
             r = runes.get(rune, {})
@@ -221,10 +322,13 @@ def main(argv):
         totals.append(total)
         fired.append(shots)
         clashing += bool(clashes(runes, lies))
+    whole = [t + o for t, o in zip(totals, overviews)]
     print(f"whole readings of «{largest['name']}» ({len(largest['kinds'])} runes, {count} casts): "
-          f"words min {min(totals)}, median {statistics.median(totals)}, max {max(totals)}; "
           f"combination groups fired median {statistics.median(fired)}; "
           f"readings with a clashing pair text {100 * clashing / count:.1f} %")
+    for label, figures in (("without the overview", totals), ("the overview alone", overviews),
+                           ("with the overview", whole)):
+        print(f"  words {label}: min {min(figures)}, median {statistics.median(figures)}, max {max(figures)}")
 
 
 if __name__ == "__main__":
