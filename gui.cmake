@@ -108,6 +108,8 @@ add_library(velanta_forms STATIC
   app/CommandLine.cpp
   app/Main.cpp
   app/about.cpp
+  designer/DesignerForm.cpp
+  designer/DesignGrid.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
   print/JournalPrint.cpp
@@ -130,6 +132,7 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
+target_link_libraries(velanta_forms PUBLIC velanta_designer)
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics velanta_paged velanta_options)
 # The printing module, loaded by print/PrintJob.cpp from beside the program.
 target_compile_definitions(velanta_forms PRIVATE VELANTA_PRINT_MODULE="$<TARGET_FILE_NAME:velanta-print>")

@@ -38,6 +38,7 @@
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
+#include "designer/DesignerForm.h"
 #include "platform/Actions.h"
 #include "files/SafeSave.h"
 #include "platform/HelpPages.h"
@@ -307,6 +308,9 @@ void TMainForm::CreateActions() {
       {&M::FileExportPdf1, "&Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
        ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::PrintUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
+      {&M::SpreadDesigner1, "Сво&и расклады…", "Составить свой расклад или изменить свои",
+       QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_D).toCombined(), NoImage, P::Runes,
+       &M::SpreadDesigner1Execute, &M::Always},
       {&M::OwnKnowledge1, "Открыть папку своих р&аскладов", "Папка ваших файлов templates.dat и values.dat", 0,
        NoImage, P::Runes, &M::OwnKnowledge1Execute, &M::Always},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
@@ -631,6 +635,32 @@ void TMainForm::OwnKnowledge1Execute() {
     SaveFileSafely(ToPath(example), OwnTemplatesExample, "пример своих раскладов");
   }
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// The spread designer, made on first use, opens with a new spread started. What it saves is
+// listed under «Новый» at once; a spread it tries is cast in a window of its own, not recorded.
+void TMainForm::SpreadDesigner1Execute() {
+  if (!designer_) {
+    TRuneDeskTpls shipped;
+    LoadTemplates(files_.templates, shipped);
+    const std::filesystem::path folder = files_.userFolder ? *files_.userFolder : ToPath(UserDataFolder());
+    TDesignerHooks hooks;
+    hooks.saved = [this] { ReloadKnowledge(); };
+    hooks.tryOut = [this](const TRuneDeskTpl& tpl) {
+      AddChild(*MdiArea, MakeSpread(tpl, TRuneDesk(tpl), FromCp1251(tpl.name) + QStringLiteral(" (проба)")));
+    };
+    designer_ = new TDesignerForm(folder / TemplatesFileName, shipped.items, std::move(hooks), this);
+  } else if (designer_->isVisible() && designer_->IsModified()) {
+    designer_->raise();
+    designer_->activateWindow();
+    return;
+  } else {
+    designer_->Reload();
+    designer_->StartNew();
+  }
+  designer_->show();
+  designer_->raise();
+  designer_->activateWindow();
 }
 
 void TMainForm::HelpContext1Execute() {

@@ -5,16 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "knowledge/Cp1251.h"
+#include "helpers.h"
 #include "knowledge/UserKnowledge.h"
 
 namespace {
-
-std::string Cp1251(const std::string& utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp1251(utf8, out));
-  return out;
-}
 
 // A reader's hand-written file: comments before, inside and between the spreads, blank lines,
 // a spread with every kind of place and a reading order, one without an order, and a last
