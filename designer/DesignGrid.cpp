@@ -44,10 +44,10 @@ void DrawPlace(QPainter& painter, const QRect& cell, int number, int8_t kind) {
     font.setPixelSize(16);
     painter.setFont(font);
     painter.drawText(card.adjusted(0, 6, -9, 0), Qt::AlignRight | Qt::AlignTop, kind == 1 ? QStringLiteral("@") : QStringLiteral("!"));
-    font.setPixelSize(10);
+    font.setPixelSize(9);
     font.setBold(false);
     painter.setFont(font);
-    painter.drawText(card.adjusted(0, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, KindText(kind));
+    painter.drawText(card.adjusted(-4, 0, 4, -8), Qt::AlignHCenter | Qt::AlignBottom, KindText(kind));
   }
 }
 

@@ -12,6 +12,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -105,7 +107,24 @@ TDesignerForm::TDesignerForm(std::filesystem::path userFile, const std::vector<T
   LoadFile();
   StartNew();
   resize(980, 620);
+}
+
+// Each opening comes up centred on the main window, and within the screen.
+void TDesignerForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen()->availableGeometry();
+  QRect frame = frameGeometry();
+  frame.moveCenter(area.center());
+  move(frame.topLeft());
   FitToScreen(*this);
+  // Not framed yet: the window system puts its title bar above where the window now is,
+  // so room is left for one.
+  if (frameGeometry() == geometry()) {
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 4;
+    const int top = screen()->availableGeometry().top() + title;
+    if (y() < top) move(x(), top);
+  }
 }
 
 TDesignerForm::~TDesignerForm() = default;
@@ -431,7 +450,7 @@ void TDesignerForm::FillSpreadList() {
     QListWidgetItem* item = add(Utf8(own[i].name), OwnItem, static_cast<int>(i));
     if (static_cast<int>(i) == editing_) current = item;
   }
-  QListWidgetItem* heading = add(QStringLiteral("— Расклады программы (только чтение) —"), NewItem, -1, false);
+  QListWidgetItem* heading = add(QStringLiteral("— расклады программы —"), NewItem, -1, false);
   heading->setFlags(Qt::ItemIsEnabled);
   for (std::size_t i = 0; i < shipped_.size(); ++i) {
     QListWidgetItem* item = add(Utf8(shipped_[i].name), ShippedItem, static_cast<int>(i));
@@ -627,8 +646,8 @@ void TDesignerForm::ShowSpread(const TDesignSpread& spread, int place) {
 QString TDesignerForm::PlaceText(int place) const {
   const TDesignPlace& p = spread_.places[static_cast<std::size_t>(place)];
   QString text = QStringLiteral("%1. %2").arg(place + 1).arg(p.meaning.empty() ? QStringLiteral("(без значения)") : Utf8(p.meaning));
-  if (p.kind == 1) text += QStringLiteral(" — испытание");
-  if (p.kind == 2) text += QStringLiteral(" — совет");
+  if (p.kind == 1) text += QStringLiteral(" (испытание)");
+  if (p.kind == 2) text += QStringLiteral(" (совет)");
   return text;
 }
 
