@@ -77,6 +77,7 @@ void TDesignGrid::SetFocusCell(int32_t col, int32_t row) {
   row_ = std::clamp(row, 0, std::max(spread_.rows - 1, 0));
   Announce();
   update();
+  if (focusMoved) focusMoved(CellRect(col_, row_));
   const int place = spread_.PlaceAt(col_, row_);
   if (place >= 0 && placeFocused) placeFocused(place);
 }

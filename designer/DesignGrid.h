@@ -34,6 +34,8 @@ public:
   std::function<void(int32_t col, int32_t row)> toggled;
   // The focus came onto a place (in reading order).
   std::function<void(int place)> placeFocused;
+  // The focus moved to the cell `cell`: whoever scrolls the grid brings it into view.
+  std::function<void(const QRect& cell)> focusMoved;
 
   QSize sizeHint() const override;
 

@@ -132,6 +132,7 @@ TDesignerForm::~TDesignerForm() = default;
 void TDesignerForm::BuildWidgets() {
   Spreads = new QListWidget(this);
   Spreads->setAccessibleName(QStringLiteral("Расклады"));
+  Spreads->setMinimumWidth(120);
   NewButton = Button(QStringLiteral("&Новый"), this);
   NewButton->setToolTip(QStringLiteral("Начать новый расклад (Ctrl+Shift+D)"));
   CopyButton = Button(QStringLiteral("Изменить &копию"), this);
@@ -212,10 +213,13 @@ void TDesignerForm::BuildWidgets() {
   head->addRow(QStringLiteral("Сетка:"), size);
 
   auto* placeFields = new QFormLayout;
+  placeFields->setRowWrapPolicy(QFormLayout::WrapLongRows);
   placeFields->addRow(QStringLiteral("&Значение места:"), MeaningEdit);
   placeFields->addRow(QStringLiteral("&Вид места:"), KindCombo);
   placeFields->addRow(QString(), MeaningProblem);
-  auto* placesLabel = new QLabel(QStringLiteral("&Места (в порядке чтения; Alt+↑ и Alt+↓ двигают):"), this);
+  auto* placesLabel = new QLabel(QStringLiteral("&Места по порядку чтения:"), this);
+  Places->setToolTip(QStringLiteral("Alt+↑ и Alt+↓ (или мышь) передвигают место раньше или позже"));
+  Places->setAccessibleDescription(Places->toolTip());
   placesLabel->setBuddy(Places);
   auto* placesColumn = new QVBoxLayout;
   placesColumn->addWidget(placesLabel);
@@ -295,6 +299,9 @@ void TDesignerForm::BuildWidgets() {
   });
   Grid->toggled = [this](int32_t col, int32_t row) { TogglePlace(col, row); };
   Grid->placeFocused = [this](int place) { ChoosePlace(place); };
+  Grid->focusMoved = [gridScroll](const QRect& cell) {
+    gridScroll->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + 4, cell.height() / 2 + 4);
+  };
   connect(Places, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!showing_) ChoosePlace(row);
   });
@@ -733,10 +740,10 @@ void TDesignerForm::ShowProblems() {
     label->setText(text);
     label->setVisible(!text.isEmpty());
     label->setStyleSheet(problem && !problem->warning ? QStringLiteral("color: #a00000") : QString());
-    field->setAccessibleDescription(text);
+    if (field) field->setAccessibleDescription(text);
   };
   show(NameProblem, NameEdit, name);
-  show(GridProblem, Places, grid);
+  show(GridProblem, nullptr, grid);  // the grid's description tells the cell with the focus
   show(MeaningProblem, MeaningEdit, meaning);
 }
 
