@@ -407,14 +407,15 @@ bool TDesignerForm::WriteFile(const std::function<void(TTemplatesFile&)>& change
   if (exists && !ReadWholeFile(file_, KnowledgeFileCap, now)) now = readBytes_ + "\x1A";  // unreadable: read anew below
   if (exists != fileExists_ || now != readBytes_) {
     LoadFile();
+    const auto& spreads = templates_.Spreads();
+    const auto found = std::find(spreads.begin(), spreads.end(), saved_);
+    editing_ = editing_ >= 0 && found != spreads.end() ? static_cast<int>(found - spreads.begin()) : -1;
+    FillSpreadList();
     if (!FileFault().isEmpty()) {
       QMessageBox::warning(this, Title, QStringLiteral("Файл своих раскладов изменился, и в нём ошибка. ") + FileFault());
       SetEditable();
       return false;
     }
-    const auto& spreads = templates_.Spreads();
-    const auto found = std::find(spreads.begin(), spreads.end(), saved_);
-    editing_ = editing_ >= 0 && found != spreads.end() ? static_cast<int>(found - spreads.begin()) : -1;
   }
   TTemplatesFile next = templates_;
   std::string bytes;
@@ -475,6 +476,8 @@ void TDesignerForm::SpreadChosen() {
   if (!item) return;
   const int kind = item->data(KindRole).toInt();
   const int index = item->data(IndexRole).toInt();
+  const std::size_t count = kind == OwnItem ? templates_.Spreads().size() : shipped_.size();
+  if (index < 0 || static_cast<std::size_t>(index) >= count) return;
   if ((kind == OwnItem && index == editing_ && shown_ < 0) || (kind == ShippedItem && index == shown_) ||
       kind == NewItem) {
     return;

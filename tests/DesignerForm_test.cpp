@@ -307,6 +307,20 @@ TEST_F(DesignerFixture, AFileEditedMeanwhileIsReadAgainBeforeTheSave) {
   EXPECT_EQ(bytes.substr(0, bytes.find(Cp1251(":Одна"))), edited.substr(0, edited.find(Cp1251(":Одна"))));
   EXPECT_NE(bytes.find(Cp1251(":Одна руна\r\n")), std::string::npos);
   EXPECT_EQ(bytes.find(Cp1251(":Одна\r\n")), std::string::npos);
+
+  // Broken by hand meanwhile: nothing is written, and the fault is told.
+  designer->SetName(QStringLiteral("Одна-единственная"));
+  const std::string broken = Cp1251(":Пара\n2 1\nxx\nЯ\n");
+  WriteUserFile(broken);
+  QString told;
+  WhenModal<QMessageBox>([&told](QMessageBox* box) {
+    told = box->text();
+    box->close();
+  });
+  EXPECT_FALSE(designer->Save());
+  EXPECT_NE(told.indexOf(QStringLiteral("строка 1")), -1) << told.toStdString();
+  EXPECT_EQ(ReadBytes(UserFile().string()), broken);
+  EXPECT_FALSE(designer->SaveButton->isEnabled());
 }
 
 // «Попробовать» casts the spread in a window of the main window without saving it; F1 names
