@@ -102,7 +102,16 @@ private:
              "длинные строки");
     }
     if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада", "файл");
-    for (std::size_t i = 0; i < tpls.items.size(); ++i) CheckTemplate(tpls.items[i], trace.templates[i]);
+    std::map<std::string, int> named;  // the header line of each name's first spread
+    for (std::size_t i = 0; i < tpls.items.size(); ++i) {
+      CheckTemplate(tpls.items[i], trace.templates[i]);
+      const auto [first, isNew] = named.emplace(tpls.items[i].name, trace.templates[i].header);
+      if (isNew) continue;
+      Report(templatesFile_, trace.templates[i].header,
+             "расклад «" + Cp1251ToUtf8(tpls.items[i].name) + "»: так же назван расклад в строке " +
+                 std::to_string(first->second) + "; в списке «Новый» их не различить",
+             "расклады с одинаковыми названиями", true);
+    }
   }
 
   void CheckTemplate(const TRuneDeskTpl& tpl, const TTemplateLines& lines) {
@@ -400,6 +409,19 @@ TCheckResult CheckKnowledgeWithUserFolder(const std::string& shippedFolder, cons
       result.problems.push_back(p);
     }
     result.templates += user.templates;
+    // A spread of the user's named as one of the program's: both stand in the list.
+    TRuneDeskTpls shipped, own;
+    LoadTemplates(shippedTemplates, shipped);
+    TTemplatesTrace trace;
+    ReadTemplates(TextModeContent(bytes), own, &trace);
+    for (std::size_t i = 0; i < own.items.size(); ++i) {
+      const auto same = [&](const TRuneDeskTpl& tpl) { return tpl.name == own.items[i].name; };
+      if (std::none_of(shipped.items.begin(), shipped.items.end(), same)) continue;
+      result.problems.push_back({userTemplates.string(), trace.templates[i].header,
+                                 "расклад «" + Cp1251ToUtf8(own.items[i].name) +
+                                     "» назван так же, как расклад программы: в списке «Новый» будут оба",
+                                 true});
+    }
   }
 
   const fs::path userValues = fs::path(userFolder) / ValuesFileName;
