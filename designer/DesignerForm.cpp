@@ -279,7 +279,6 @@ void TDesignerForm::BuildWidgets() {
   startNew->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
   connect(startNew, &QAction::triggered, this, [this] { StartNew(); });
   addActions({undo, redo, help, save, startNew});
-  connect(Undo, &QUndoStack::cleanChanged, this, [this] { setWindowModified(IsModified()); });
 
   connect(Spreads, &QListWidget::currentItemChanged, this, [this] { SpreadChosen(); });
   connect(NewButton, &QPushButton::clicked, this, [this] { StartNew(); });
@@ -773,7 +772,6 @@ bool TDesignerForm::Save() {
   }
   if (editing_ < 0) editing_ = static_cast<int>(templates_.Spreads().size()) - 1;
   saved_ = spread_;
-  Undo->setClean();
   FillSpreadList();
   ShowSpread(spread_, place_);
   return true;
