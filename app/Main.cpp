@@ -229,6 +229,10 @@ void TMainForm::RestoreGeometry() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (designer_ && designer_->isVisible() && !designer_->close()) {  // the reader kept an unsaved spread
+    event->ignore();
+    return;
+  }
   QSettings settings = ProgramSettings();
   settings.setValue(GeometryKey, saveGeometry());
   settings.setValue(MaximisedKey, isMaximized());

@@ -1,6 +1,7 @@
 #include "designer/DesignerForm.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -336,20 +337,24 @@ TEST_F(DesignerFixture, TryOutHelpAndClosing) {
   EXPECT_EQ(main->MdiArea->currentSubWindow()->windowTitle(), QStringLiteral("Проба (проба)"));
   EXPECT_FALSE(std::filesystem::exists(UserFile()));
 
+  // Closing the main window asks for the unsaved spread too, and stays when told to.
   int asked = 0;
-  WhenModal<QMessageBox>([&asked](QMessageBox* box) {
-    ++asked;
-    box->button(QMessageBox::Cancel)->click();
-  });
-  designer->reject();
-  EXPECT_EQ(asked, 1);
+  for (const auto& close : {std::function<void()>([&] { designer->reject(); }), std::function<void()>([&] { main->close(); })}) {
+    WhenModal<QMessageBox>([&asked](QMessageBox* box) {
+      ++asked;
+      box->button(QMessageBox::Cancel)->click();
+    });
+    close();
+  }
+  EXPECT_EQ(asked, 2);
   EXPECT_TRUE(designer->isVisible());
+  EXPECT_TRUE(main->isVisible());
   WhenModal<QMessageBox>([&asked](QMessageBox* box) {
     ++asked;
     box->button(QMessageBox::Discard)->click();
   });
   designer->reject();
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked, 3);
   EXPECT_FALSE(designer->isVisible());
 }
 
