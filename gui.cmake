@@ -56,6 +56,8 @@ add_library(velanta_forms STATIC
   app/MainActions.cpp
   app/StartUp.cpp
   app/about.cpp
+  designer/DesignerForm.cpp
+  designer/DesignGrid.cpp
   interpret/interpret.cpp
   interpret/ReportViewer.cpp
   print/JournalPrint.cpp
@@ -80,7 +82,7 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal velanta_printer velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal velanta_printer velanta_designer velanta_options)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]

@@ -33,6 +33,7 @@
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
+#include "designer/DesignerForm.h"
 #include "platform/Actions.h"
 #include "files/SafeSave.h"
 #include "platform/HelpPages.h"
@@ -119,6 +120,10 @@ void TMainForm::RestoreGeometry() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (designer_ && designer_->isVisible() && !designer_->close()) {  // the reader kept an unsaved spread
+    event->ignore();
+    return;
+  }
   QSettings settings = ProgramSettings();
   settings.setValue(GeometryKey, saveGeometry());
   settings.setValue(MaximisedKey, isMaximized());
@@ -357,6 +362,32 @@ void TMainForm::OwnKnowledge1Execute() {
                    "пример своих раскладов");
   }
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+// The spread designer, made on first use, opens with a new spread started. What it saves is
+// listed under «Новый» at once; a spread it tries is cast in a window of its own, not recorded.
+void TMainForm::SpreadDesigner1Execute() {
+  if (!designer_) {
+    TRuneDeskTpls shipped;
+    LoadTemplates(files_.templates, shipped);
+    const std::filesystem::path folder = files_.userFolder ? *files_.userFolder : ToPath(UserDataFolder());
+    TDesignerHooks hooks;
+    hooks.saved = [this] { ReloadKnowledge(); };
+    hooks.tryOut = [this](const TRuneDeskTpl& tpl) {
+      AddChild(*MdiArea, MakeSpread(tpl, TRuneDesk(tpl), FromCp1251(tpl.name) + QStringLiteral(" (проба)")));
+    };
+    designer_ = new TDesignerForm(folder / TemplatesFileName, shipped.items, std::move(hooks), this);
+  } else if (designer_->isVisible() && designer_->IsModified()) {
+    designer_->raise();
+    designer_->activateWindow();
+    return;
+  } else {
+    designer_->Reload();
+    designer_->StartNew();
+  }
+  designer_->show();
+  designer_->raise();
+  designer_->activateWindow();
 }
 
 void TMainForm::HelpContext1Execute() {

@@ -23,6 +23,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
+class TDesignerForm;
 class TActionList;
 class TInterpretForm;
 class TJournalForm;
@@ -80,6 +81,7 @@ public:
   QAction* FileSave1 = nullptr;              // «Сохранить»: the active spread's report
   QAction* RecentReportsItem = nullptr;      // «Недавние отчёты»: the submenu's own item
   QAction* OwnKnowledge1 = nullptr;          // «Открыть папку своих раскладов»
+  QAction* SpreadDesigner1 = nullptr;        // «Свои расклады…» (Ctrl+Shift+D): the spread designer
   QAction* HelpContentsItem = nullptr;       // «Справка → Содержание»
   QAction* HelpContext1 = nullptr;           // F1: the help page of what is in front
   QAction* FileSaveAsItem = nullptr;         // «Save &As...», as «Сохранить»
@@ -136,6 +138,7 @@ private:
   void OpenRecentReport(const QString& fileName);
   void UpdateRecentReports();
   void OwnKnowledge1Execute();
+  void SpreadDesigner1Execute();
   void HelpContext1Execute();
   void FileClose1Execute();
   void FileSave1Execute();
@@ -171,5 +174,6 @@ private:
   QFileDialog* openDialog_ = nullptr;
   TInterpretForm* interpretDialog_ = nullptr;
   TAboutBox* aboutDialog_ = nullptr;
+  TDesignerForm* designer_ = nullptr;
   QPointer<TJournalForm> journalForm_;
 };

@@ -59,7 +59,7 @@ const std::set<std::string> kTools = {"velanta-encode", "velanta_check_lib", "ve
 // The layers: every target of the build that is no tool has a row.
 const std::map<std::string, TRule>& Rules() {
   static const std::set<std::string> forms = {
-      "velanta_core",  "velanta_journal", "velanta_statistics", "velanta_statistics_journal", "velanta_platform",
+      "velanta_core",  "velanta_journal", "velanta_statistics", "velanta_statistics_journal", "velanta_designer", "velanta_check_lib", "velanta_platform",
       "velanta_forms", "velanta_help_reader", "velanta_help", "velanta_paged", "velanta_printer"};
   static const std::map<std::string, TRule> rules = {
       // The core: the standard library only, never Qt.
@@ -68,6 +68,8 @@ const std::map<std::string, TRule>& Rules() {
       {"velanta_journal", {{"velanta_core", "velanta_journal"}, {"std", "sqlite3"}}},
       // The statistics' arithmetic takes plain readings: neither SQLite nor Qt.
       {"velanta_statistics", {{"velanta_core", "velanta_statistics"}, {"std"}}},
+      // The designer's model of the user's templates file, checked by the checker's own rules.
+      {"velanta_designer", {{"velanta_core", "velanta_check_lib", "velanta_designer"}, {"std"}}},
       // The one bridge between the store and the arithmetic.
       {"velanta_statistics_journal",
        {{"velanta_core", "velanta_journal", "velanta_statistics", "velanta_statistics_journal"}, {"std"}}},

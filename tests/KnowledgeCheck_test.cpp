@@ -116,6 +116,8 @@ TEST(KnowledgeCheck, FindsEachFaultWithItsLine) {
        "отмеченного знаком «!»"},
       {"more than 25 positions", ":Big\n26 1\n" + std::string(26, 'x') + "\n" + Repeat("m\n", 26),
        GoodValues(), "templates.dat:1: ", "26 позиций"},
+      {"two spreads of one name", ":Line\n1 1\nx\nA\n:Line\n1 1\nx\nB\n", GoodValues(), "templates.dat:5: ",
+       "так же назван расклад в строке 1"},
       {"fewer meanings", ":Line\n2 1\nxx\nOnly one\n", GoodValues(), "templates.dat:1: ", "значений позиций только 1"},
       {"position outside the grid", ":Line\n1 1\nx.x\nA\nB\n", GoodValues(), "templates.dat:3: ",
        "за пределами поля 1 × 1"},
@@ -264,4 +266,11 @@ TEST(KnowledgeCheck, TheUsersOwnFilesOverTheShippedOnes) {
   }
   EXPECT_TRUE(templatesNamed);
   EXPECT_TRUE(valuesNamed);
+
+  // A spread named as one of the program's is told, at its header.
+  user.Write("templates.dat", Cp1251(":Три норны\n1 1\nx\nA\n"));
+  const TCheckResult hiding = CheckKnowledgeWithUserFolder(shipped.Path().string(), user.Path().string());
+  ASSERT_EQ(hiding.problems.size(), 2u);  // and the values line above
+  EXPECT_EQ(FormatProblem(hiding.problems[0]),
+            user.File("templates.dat") + ":1: расклад «Три норны» назван так же, как расклад программы: в списке «Новый» будут оба");
 }

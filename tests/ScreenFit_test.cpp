@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/about.h"
+#include "designer/DesignerForm.h"
 #include "gui_helpers.h"
 #include "helpers.h"
 #include "interpret/ReportViewer.h"
@@ -100,6 +101,12 @@ TEST(SmallScreen, DialogsOpenWithinTheScreen) {
   TRuneEntryForm entry(spread.tpl, KnowledgeOf(spread.values));
   entry.show();
   ExpectWithinScreen(entry, "entry dialog", 0.9);
+
+  // A folder that is not there: the designer starts a new file, nothing is read or written.
+  TDesignerForm designer(std::filesystem::temp_directory_path() / "velanta-no-such-folder" / "templates.dat",
+                         {spread.tpl}, {});
+  designer.show();
+  ExpectWithinScreen(designer, "spread designer");
 
   TPreviewDialog preview(ReadingJob(TPrintedReading{*spread.desk, spread.tpl, spread.values, {}}));
   preview.show();

@@ -31,6 +31,13 @@ public:
   Checker(const std::string& templatesFile, const std::string& valuesFile)
       : templatesFile_(templatesFile), valuesFile_(valuesFile) {}
 
+  TCheckResult RunOnTemplates(const std::string& cp1251) {
+    content_ = &cp1251;
+    CheckTemplates();
+    AddOmitted();
+    return std::move(result_);
+  }
+
   TCheckResult Run() {
     CheckTemplates();
     CheckValues();
@@ -47,7 +54,7 @@ private:
   };
 
   // `kind` names the kind of problem in the line that counts those left out.
-  void Report(const std::string& file, int line, std::string message, const char* kind) {
+  void Report(const std::string& file, int line, std::string message, const char* kind, bool doubtful = false) {
     Kind& counted = kinds_[{file, kind}];
     if (counted.shown == MaxOfOneKind) {
       ++counted.omitted;
@@ -55,7 +62,7 @@ private:
     }
     ++counted.shown;
     counted.last = result_.problems.size();
-    result_.problems.push_back(TProblem{file, line, std::move(message)});
+    result_.problems.push_back(TProblem{file, line, std::move(message), doubtful});
   }
 
   // "и ещё N таких же" after the last problem shown of each kind that had more.
@@ -76,7 +83,12 @@ private:
     TRuneDeskTpls tpls;
     TTemplatesTrace trace;
     TReadError error;
-    LoadTemplates(templatesFile_, tpls, &trace, &error);
+    if (content_) {
+      ReadTemplates(TextModeContent(*content_), tpls, &trace);
+      trace.opened = true;
+    } else {
+      LoadTemplates(templatesFile_, tpls, &trace, &error);
+    }
     if (!trace.opened) {
       result_.unreadable = true;
       Report(templatesFile_, 0, error.reason, "файл");
@@ -90,7 +102,16 @@ private:
              "длинные строки");
     }
     if (tpls.items.empty()) Report(templatesFile_, 0, "в файле нет ни одного расклада", "файл");
-    for (std::size_t i = 0; i < tpls.items.size(); ++i) CheckTemplate(tpls.items[i], trace.templates[i]);
+    std::map<std::string, int> named;  // the header line of each name's first spread
+    for (std::size_t i = 0; i < tpls.items.size(); ++i) {
+      CheckTemplate(tpls.items[i], trace.templates[i]);
+      const auto [first, isNew] = named.emplace(tpls.items[i].name, trace.templates[i].header);
+      if (isNew) continue;
+      Report(templatesFile_, trace.templates[i].header,
+             "расклад «" + Cp1251ToUtf8(tpls.items[i].name) + "»: так же назван расклад в строке " +
+                 std::to_string(first->second) + "; в списке «Новый» их не различить",
+             "расклады с одинаковыми названиями", true);
+    }
   }
 
   void CheckTemplate(const TRuneDeskTpl& tpl, const TTemplateLines& lines) {
@@ -154,7 +175,7 @@ private:
            name + "в строке сетки " + odd + " (первый — в столбце " + std::to_string(first + 1) +
                "): места отмечают только «x», «@» и «!», пустые клетки — «.» или пробел; такая клетка "
                "останется пустой, возможно, это описка",
-           "странные знаки в сетке");
+           "странные знаки в сетке", true);
   }
 
   void CheckValues() {
@@ -299,6 +320,7 @@ private:
   }
 
   std::string templatesFile_, valuesFile_;
+  const std::string* content_ = nullptr;  // the templates' content, when not read from the file
   bool templatesRead_ = false;
   std::array<bool, 3> placeKinds_{};  // which kinds of place the spreads have
   TCheckResult result_;
@@ -309,6 +331,10 @@ private:
 
 TCheckResult CheckKnowledge(const std::string& templatesFile, const std::string& valuesFile) {
   return Checker(templatesFile, valuesFile).Run();
+}
+
+TCheckResult CheckTemplatesText(const std::string& cp1251, const std::string& file) {
+  return Checker(file, std::string()).RunOnTemplates(cp1251);
 }
 
 std::string FormatProblem(const TProblem& problem) {
@@ -383,6 +409,19 @@ TCheckResult CheckKnowledgeWithUserFolder(const std::string& shippedFolder, cons
       result.problems.push_back(p);
     }
     result.templates += user.templates;
+    // A spread of the user's named as one of the program's: both stand in the list.
+    TRuneDeskTpls shipped, own;
+    LoadTemplates(shippedTemplates, shipped);
+    TTemplatesTrace trace;
+    ReadTemplates(TextModeContent(bytes), own, &trace);
+    for (std::size_t i = 0; i < own.items.size(); ++i) {
+      const auto same = [&](const TRuneDeskTpl& tpl) { return tpl.name == own.items[i].name; };
+      if (std::none_of(shipped.items.begin(), shipped.items.end(), same)) continue;
+      result.problems.push_back({userTemplates.string(), trace.templates[i].header,
+                                 "расклад «" + Cp1251ToUtf8(own.items[i].name) +
+                                     "» назван так же, как расклад программы: в списке «Новый» будут оба",
+                                 true});
+    }
   }
 
   const fs::path userValues = fs::path(userFolder) / ValuesFileName;

@@ -9,6 +9,7 @@ struct TProblem {
   std::string file;
   int line = 0;         // 0 when the problem belongs to no one line
   std::string message;  // Russian, UTF-8
+  bool doubtful = false;  // the file loads as written; the author may have meant otherwise
 };
 
 struct TCheckResult {
@@ -18,6 +19,10 @@ struct TCheckResult {
 };
 
 TCheckResult CheckKnowledge(const std::string& templatesFile, const std::string& valuesFile);
+
+// The checks of a templates file on content already in CP1251 (not yet in text mode), named
+// `file` in the problems; the spread designer checks what it is about to write with them.
+TCheckResult CheckTemplatesText(const std::string& cp1251, const std::string& file);
 
 // The program's own pair in `shippedFolder`, then the user's own files of `userFolder` laid over
 // it as the program lays them: the user's templates.dat checked with the shipped values, the
