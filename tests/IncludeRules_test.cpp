@@ -54,7 +54,7 @@ struct TRule {
 // Build tools and programs run by hand: what they include is their own affair, but their
 // headers are still theirs when a layer includes them.
 const std::set<std::string> kTools = {"velanta-encode", "velanta_check_lib", "velanta-check",
-                                      "velanta-pixels", "velanta-runeart", "velanta-statview"};
+                                      "velanta-runeart", "velanta-statview"};
 
 // The layers: every target of the build that is no tool has a row.
 const std::map<std::string, TRule>& Rules() {
