@@ -130,8 +130,13 @@ std::string CardAnswer(const TCardKey& key, const TRuneValues& values) {
 }
 
 std::vector<TCardKey> LearningCards(const TRuneValues& values) {
-  std::vector<TCardKey> cards;
+  std::vector<int32_t> order;
+  for (const auto& aett : Aetts(values)) order.insert(order.end(), aett.begin(), aett.end());
   for (int32_t rune = 0; rune < RuneCount; ++rune) {
+    if (std::find(order.begin(), order.end(), rune) == order.end()) order.push_back(rune);
+  }
+  std::vector<TCardKey> cards;
+  for (int32_t rune : order) {
     for (int k = 0; k < CardKindCount; ++k) {
       const TCardKey key{rune, static_cast<TCardKind>(k)};
       if (!CardAnswer(key, values).empty()) cards.push_back(key);

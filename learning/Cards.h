@@ -43,7 +43,8 @@ std::string CardAnswer(const TCardKey& key, const TRuneValues& values);
 // The rune's upright keyword, else its general text's first sentence (UTF-8).
 std::string ShortMeaning(int32_t rune, const TRuneValues& values);
 
-// Every card the knowledge fits, by rune number, kinds in order.
+// Every card the knowledge fits: the runes in Futhark order (the ætts one after another, then
+// any rune in none, such as the blank), each rune's kinds in order.
 std::vector<TCardKey> LearningCards(const TRuneValues& values);
 
 // How often the learner took one rune's answer for another's: (rune, taken for) → times.

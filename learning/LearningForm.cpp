@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "journal/Journal.h"
@@ -38,7 +39,7 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), st
 const char* KindWord(TCardKind kind) {
   switch (kind) {
     case TCardKind::Name: return "имя";
-    case TCardKind::Meaning: return "значение";
+    case TCardKind::Meaning: return "смысл";
     case TCardKind::Reversed: return "перевёрнутая";
     case TCardKind::Aett: return "атт";
   }
@@ -217,17 +218,17 @@ void TLearningForm::BuildProgressPage(QWidget* page) {
   for (const TCardKey& key : cards_) {
     if (runes.empty() || runes.back() != key.rune) runes.push_back(key.rune);
   }
-  for (std::size_t i = 0; i < runes.size(); ++i) {
-    const int32_t rune = runes[i];
-    auto* tile = new QPushButton;
+  for (const int32_t rune : runes) {
+    auto* tile = new QToolButton;
     tile->setProperty("rune", rune);
+    tile->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tile->setIcon(QIcon(RunePixmap({rune, true}, devicePixelRatioF())));
     tile->setIconSize(QSize(CellWidth / 2, CellHeight / 2));
-    tile->setStyleSheet(QStringLiteral("text-align: left; padding: 3px;"));
-    connect(tile, &QPushButton::clicked, this, [this, rune] { StartSession(rune); });
+    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(tile, &QToolButton::clicked, this, [this, rune] { StartSession(rune); });
     Tiles.push_back(tile);
-    grid->addWidget(tile, static_cast<int>(i) / TileColumnsMax, static_cast<int>(i) % TileColumnsMax);
   }
+  tileGrid_ = grid;
   layout->addLayout(grid);
   auto* buttons = new QHBoxLayout;
   auto* study = new QPushButton(QStringLiteral("&Учить"));
@@ -282,11 +283,13 @@ int32_t TLearningForm::Level(const TCardKey& key) const {
   return at == states_.end() ? 0 : at->second.repetitions;
 }
 
-QString TLearningForm::StateText(const TCardKey& key) const {
+QString TLearningForm::StateText(const TCardKey& key, bool whole) const {
   const auto at = states_.find(key);
   if (at == states_.end() || at->second.New()) return QStringLiteral("новая");
+  const QDate due = QDateTime::fromMSecsSinceEpoch(at->second.dueUtcMs).date();
   return (at->second.Learned() ? QStringLiteral("выучена, ") : QStringLiteral("учится, ")) +
-         DateText(at->second.dueUtcMs);
+         (whole ? QStringLiteral("повторить ") + DateText(at->second.dueUtcMs)
+                : due.toString(QStringLiteral("dd.MM")));
 }
 
 void TLearningForm::ShowPicture(const TRune& rune, bool shown) {
@@ -349,7 +352,8 @@ void TLearningForm::Choose(int index) {
 
   const TRuneValue& value = knowledge_->values[static_cast<std::size_t>(face_.key.rune)];
   const QString name = FromCp1251(value.name);
-  const QString meaning = Utf8(ShortMeaning(face_.key.rune, knowledge_->values));
+  QString meaning = Utf8(ShortMeaning(face_.key.rune, knowledge_->values));
+  if (!meaning.isEmpty()) meaning[0] = meaning[0].toLower();  // in the middle of the sentence
   const QString answer = Utf8(face_.choices[static_cast<std::size_t>(face_.correct)]);
   QString verdict = right ? QStringLiteral("Верно. ") : index < 0 ? QStringLiteral("Ответ: ") : QStringLiteral("Неверно. Правильно: ");
   if (!right) verdict += answer + QStringLiteral(". ");
@@ -488,23 +492,45 @@ void TLearningForm::ShowSummary() {
 }
 
 void TLearningForm::FillProgress() {
-  for (QPushButton* tile : Tiles) {
+  for (QToolButton* tile : Tiles) {
     const int32_t rune = tile->property("rune").toInt();
     const QString name = FromCp1251(knowledge_->values[static_cast<std::size_t>(rune)].name);
     QStringList lines{name}, spoken;
     for (const TCardKey& key : cards_) {
       if (key.rune != rune) continue;
-      const QString line = QString::fromUtf8(KindWord(key.kind)) + QStringLiteral(": ") + StateText(key);
-      lines << line;
-      spoken << line;
+      const QString kind = QString::fromUtf8(KindWord(key.kind)) + QStringLiteral(": ");
+      lines << kind + StateText(key, false);
+      spoken << kind + StateText(key, true);
     }
     tile->setText(lines.join(QLatin1Char('\n')));
     tile->setAccessibleName(name + QStringLiteral(" — ") + spoken.join(QStringLiteral("; ")));
+    tile->setToolTip(spoken.join(QLatin1Char('\n')));
   }
+}
+
+void TLearningForm::LayTiles() {
+  if (Tiles.empty()) return;
+  int widest = 0;
+  for (QToolButton* tile : Tiles) widest = std::max(widest, tile->sizeHint().width());
+  const int room = pages_->width() - 2 * tileGrid_->spacing() - 24;
+  const int columns = std::clamp(room / std::max(1, widest + tileGrid_->spacing()), 1, TileColumnsMax);
+  if (columns == tileColumns_) return;
+  tileColumns_ = columns;
+  for (std::size_t i = 0; i < Tiles.size(); ++i) {
+    tileGrid_->removeWidget(Tiles[i]);
+    tileGrid_->addWidget(Tiles[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  }
+}
+
+void TLearningForm::resizeEvent(QResizeEvent* event) {
+  QMdiSubWindow::resizeEvent(event);
+  LayTiles();
 }
 
 void TLearningForm::ShowProgress() {
   FillProgress();
+  tileColumns_ = 0;
+  LayTiles();
   pages_->setCurrentIndex(static_cast<int>(TPage::Progress));
   if (!Tiles.empty()) Tiles.front()->setFocus();
 }

@@ -14,8 +14,11 @@
 #include "learning/Cards.h"
 #include "learning/Session.h"
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
+class QResizeEvent;
+class QToolButton;
 class QSpinBox;
 class QStackedWidget;
 class QTimer;
@@ -63,7 +66,7 @@ public:
   QSpinBox* NewPerDay = nullptr;
   QLabel* Summary = nullptr;
   QLabel* StoreState = nullptr;
-  std::vector<QPushButton*> Tiles;  // the progress grid, one per rune that has cards
+  std::vector<QToolButton*> Tiles;  // the progress grid, one per rune that has cards
 
 private:
   struct TPending {
@@ -88,7 +91,10 @@ private:
   void FillProgress();
   void ShowSummary();
   void KeyEnter();
-  QString StateText(const TCardKey& key) const;
+  // «новая», «учится, 27.12», «выучена, …»; whole: with the full date.
+  QString StateText(const TCardKey& key, bool whole) const;
+  void LayTiles();
+  void resizeEvent(QResizeEvent* event) override;
   int32_t Level(const TCardKey& key) const;
 
   TJournalKeeper& keeper_;
@@ -107,4 +113,6 @@ private:
   std::mt19937 random_;
   QStackedWidget* pages_ = nullptr;
   QTimer* retry_ = nullptr;
+  QGridLayout* tileGrid_ = nullptr;
+  int tileColumns_ = 0;
 };

@@ -18,7 +18,7 @@ inline constexpr int32_t DefaultNewPerDay = 5;
 inline constexpr std::size_t RepeatAfter = 3;
 
 // The cards of a session: those due at `nowUtcMs`, the longest overdue first, then new ones in
-// rune order, at most `newLeft`. With `onlyRune` (0..LastRune), that rune's cards alone, due or not.
+// the order of `cards`, at most `newLeft`. With `onlyRune` (0..LastRune), that rune's cards alone, due or not.
 std::vector<TCardKey> PlanSession(const std::vector<TCardKey>& cards, const TCardStates& states, int64_t nowUtcMs,
                                   int32_t newLeft, int32_t onlyRune = -1);
 

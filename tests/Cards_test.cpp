@@ -46,7 +46,12 @@ TEST(Cards, AnswersComeFromTheKnowledge) {
     EXPECT_EQ(CardAnswer(c.key, v), c.answer);
   }
   // 25 names, 25 meanings, 15 reversals that can be seen, 24 runes in ætts.
-  EXPECT_EQ(LearningCards(v).size(), 25u + 25u + 15u + 24u);
+  const std::vector<TCardKey> cards = LearningCards(v);
+  EXPECT_EQ(cards.size(), 25u + 25u + 15u + 24u);
+  // In Futhark order: Феху first, Отала last of the ætts, then the blank.
+  EXPECT_EQ(cards.front(), (TCardKey{6, TCardKind::Name}));
+  EXPECT_EQ(cards[cards.size() - 3], (TCardKey{16, TCardKind::Aett}));
+  EXPECT_EQ(cards.back(), (TCardKey{23, TCardKind::Meaning}));
 }
 
 TEST(Cards, OwnKnowledgeWithoutKeywordsOrAetts) {
