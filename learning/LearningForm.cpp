@@ -93,21 +93,10 @@ TLearningForm::TLearningForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QW
   pages_->addWidget(Scrolled(progress));
   layout->addWidget(pages_, 1);
 
-  auto* bottom = new QHBoxLayout;
-  auto* newLabel = new QLabel(QStringLiteral("&Новых карточек в день:"));
-  NewPerDay = new QSpinBox;
-  NewPerDay->setRange(0, 100);
-  NewPerDay->setValue(ProgramSettings().value(QLatin1String(NewPerDayKey), DefaultNewPerDay).toInt());
-  NewPerDay->setAccessibleName(QStringLiteral("Новых карточек в день"));
-  newLabel->setBuddy(NewPerDay);
-  connect(NewPerDay, &QSpinBox::valueChanged, this,
-          [](int value) { ProgramSettings().setValue(QLatin1String(NewPerDayKey), value); });
   StoreState = new QLabel;
   StoreState->setWordWrap(true);
-  bottom->addWidget(newLabel);
-  bottom->addWidget(NewPerDay);
-  bottom->addWidget(StoreState, 1);
-  layout->addLayout(bottom);
+  StoreState->setAccessibleName(QStringLiteral("Где хранится прогресс"));
+  layout->addWidget(StoreState);
   setWidget(body);
 
   const auto key = [this](const QKeySequence& sequence, auto handler) {
@@ -126,6 +115,10 @@ TLearningForm::TLearningForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QW
     else close();
   });
 
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !pages_->isAncestorOf(now)) return;
+    if (auto* area = qobject_cast<QScrollArea*>(pages_->currentWidget())) area->ensureWidgetVisible(now);
+  });
   retry_ = new QTimer(this);
   retry_->setInterval(RetryMs);
   connect(retry_, &QTimer::timeout, this, [this] { Flush(); });
@@ -138,53 +131,60 @@ TLearningForm::TLearningForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QW
 
 TLearningForm::~TLearningForm() = default;
 
+// The picture on the left, everything else beside it, the choices two by two: a card fits a
+// small screen at twice the scale without scrolling.
 void TLearningForm::BuildCardPage(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  Counter = new QLabel;
-  layout->addWidget(Counter);
-  auto* top = new QHBoxLayout;
+  auto* row = new QHBoxLayout(page);
   Picture = new QLabel;
   Picture->setFixedSize(CellWidth, CellHeight);
-  top->addWidget(Picture, 0, Qt::AlignTop);
+  row->addWidget(Picture, 0, Qt::AlignTop);
+  auto* layout = new QVBoxLayout;
+  row->addLayout(layout, 1);
+  Counter = new QLabel;
+  layout->addWidget(Counter);
   Prompt = new QLabel;
   Prompt->setWordWrap(true);
   QFont big = Prompt->font();
-  big.setPointSizeF(big.pointSizeF() * 1.3);
+  big.setPointSizeF(big.pointSizeF() * 1.2);
   big.setBold(true);
   Prompt->setFont(big);
-  top->addWidget(Prompt, 1);
-  layout->addLayout(top);
+  layout->addWidget(Prompt);
+  auto* grid = new QGridLayout;
   for (int i = 0; i < 4; ++i) {
     auto* choice = new QPushButton;
     choice->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     connect(choice, &QPushButton::clicked, this, [this, i] { if (!answered_) Choose(i); });
     Choices.push_back(choice);
-    layout->addWidget(choice);
+    grid->addWidget(choice, i / 2, i % 2);
   }
+  layout->addLayout(grid);
+  auto* after = new QHBoxLayout;
   DontKnow = new QPushButton(QStringLiteral("0  Не знаю"));
   DontKnow->setAccessibleName(QStringLiteral("Не знаю"));
   connect(DontKnow, &QPushButton::clicked, this, [this] { if (!answered_) Choose(-1); });
-  layout->addWidget(DontKnow, 0, Qt::AlignLeft);
-  Verdict = new QLabel;
-  Verdict->setWordWrap(true);
-  Verdict->setTextFormat(Qt::PlainText);
-  layout->addWidget(Verdict);
-  auto* after = new QHBoxLayout;
   Hard = new QPushButton(QStringLiteral("−  Трудно"));
   Hard->setAccessibleName(QStringLiteral("Трудно"));
   Easy = new QPushButton(QStringLiteral("+  Легко"));
   Easy->setAccessibleName(QStringLiteral("Легко"));
-  NextButton = new QPushButton(QStringLiteral("Дальше (пробел)"));
-  NextButton->setAccessibleName(QStringLiteral("Дальше"));
-  auto* end = new QPushButton(QStringLiteral("Закончить (Esc)"));
-  end->setAccessibleName(QStringLiteral("Закончить"));
+  NextButton = new QPushButton(QStringLiteral("Дальше"));
+  NextButton->setToolTip(QStringLiteral("Пробел или Enter"));
+  auto* end = new QPushButton(QStringLiteral("Закончить"));
+  end->setToolTip(QStringLiteral("Esc: итог занятия; ответы сохранены"));
   connect(Hard, &QPushButton::clicked, this, [this] { Rate(false); });
   connect(Easy, &QPushButton::clicked, this, [this] { Rate(true); });
   connect(NextButton, &QPushButton::clicked, this, [this] { Next(); });
   connect(end, &QPushButton::clicked, this, [this] { EndSession(); });
-  for (QPushButton* b : {Hard, Easy, NextButton, end}) after->addWidget(b);
+  for (QPushButton* b : {DontKnow, Hard, Easy}) after->addWidget(b);
   after->addStretch(1);
   layout->addLayout(after);
+  auto* onwards = new QHBoxLayout;
+  for (QPushButton* b : {NextButton, end}) onwards->addWidget(b);
+  onwards->addStretch(1);
+  layout->addLayout(onwards);
+  Verdict = new QLabel;
+  Verdict->setWordWrap(true);
+  Verdict->setTextFormat(Qt::PlainText);
+  layout->addWidget(Verdict);
   layout->addStretch(1);
 }
 
@@ -195,6 +195,21 @@ void TLearningForm::BuildSummaryPage(QWidget* page) {
   Summary->setTextFormat(Qt::PlainText);
   Summary->setAccessibleName(QStringLiteral("Итог"));
   layout->addWidget(Summary);
+  auto* perDay = new QHBoxLayout;
+  auto* newLabel = new QLabel(QStringLiteral("&Новых карточек в день:"));
+  NewPerDay = new QSpinBox;
+  NewPerDay->setRange(0, 100);
+  NewPerDay->setValue(ProgramSettings().value(QLatin1String(NewPerDayKey), DefaultNewPerDay).toInt());
+  NewPerDay->setAccessibleName(QStringLiteral("Новых карточек в день"));
+  newLabel->setBuddy(NewPerDay);
+  connect(NewPerDay, &QSpinBox::valueChanged, this, [this](int value) {
+    ProgramSettings().setValue(QLatin1String(NewPerDayKey), value);
+    if (Page() == TPage::Summary) ShowSummary();
+  });
+  perDay->addWidget(newLabel);
+  perDay->addWidget(NewPerDay);
+  perDay->addStretch(1);
+  layout->addLayout(perDay);
   auto* buttons = new QHBoxLayout;
   auto* again = new QPushButton(QStringLiteral("&Ещё карточки"));
   auto* progress = new QPushButton(QStringLiteral("&Прогресс"));
@@ -242,12 +257,17 @@ void TLearningForm::BuildProgressPage(QWidget* page) {
   layout->addStretch(1);
 }
 
+void TLearningForm::SetStoreState(const QString& text) {
+  StoreState->setText(text);
+  StoreState->setVisible(!text.isEmpty());
+}
+
 TLearningForm::TPage TLearningForm::Page() const { return static_cast<TPage>(pages_->currentIndex()); }
 
 void TLearningForm::OpenStore() {
   if (store_) return;
   if (!keeper_.Journal()) {
-    StoreState->setText(keeper_.Opening() ? QStringLiteral("Журнал открывается; ответы будут записаны в него.")
+    SetStoreState(keeper_.Opening() ? QStringLiteral("Журнал открывается; ответы будут записаны в него.")
                                           : QStringLiteral("Прогресс не сохранится: ") + keeper_.Trouble());
     return;
   }
@@ -258,11 +278,11 @@ void TLearningForm::OpenStore() {
     newToday_ = std::max(newToday_, store_->NewAnsweredSince(DayStartUtcMs()));
     // Answers given while the journal was opening are written now, over what it held.
     for (const auto& [key, schedule] : stored) states_.emplace(key, schedule);
-    StoreState->setText(QStringLiteral("Прогресс хранится в журнале."));
+    SetStoreState({});
     Flush();
   } catch (const TJournalError& error) {
     store_.reset();
-    StoreState->setText(QStringLiteral("Прогресс не сохранится: ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +
+    SetStoreState(QStringLiteral("Прогресс не сохранится: ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +
                         TJournalKeeper::FileForUser(error.path) + QLatin1Char('.'));
   }
 }
@@ -351,14 +371,21 @@ void TLearningForm::Choose(int index) {
   Record(grade_, chosen);
 
   const TRuneValue& value = knowledge_->values[static_cast<std::size_t>(face_.key.rune)];
-  const QString name = FromCp1251(value.name);
-  QString meaning = Utf8(ShortMeaning(face_.key.rune, knowledge_->values));
+  QString name = FromCp1251(value.name);
+  QString meaning;
+  if (face_.key.kind == TCardKind::Reversed) {
+    name += QStringLiteral(" перевёрнутая");
+    meaning = Utf8(CardAnswer(face_.key, knowledge_->values));
+  } else {
+    meaning = Utf8(ShortMeaning(face_.key.rune, knowledge_->values));
+  }
   if (!meaning.isEmpty()) meaning[0] = meaning[0].toLower();  // in the middle of the sentence
   const QString answer = Utf8(face_.choices[static_cast<std::size_t>(face_.correct)]);
   QString verdict = right ? QStringLiteral("Верно. ") : index < 0 ? QStringLiteral("Ответ: ") : QStringLiteral("Неверно. Правильно: ");
   if (!right) verdict += answer + QStringLiteral(". ");
+  if (face_.key.kind == TCardKind::Aett && right) verdict += answer + QStringLiteral(". ");
   verdict += name + (meaning.isEmpty() ? QString() : QStringLiteral(" — ") + meaning) + QLatin1Char('.');
-  if (right) verdict += QStringLiteral(" Оцените: «−» трудно, «+» легко; пробел — дальше.");
+  if (right) verdict += QStringLiteral(" Можно оценить: «−» трудно, «+» легко. Пробел — дальше.");
   else verdict += QStringLiteral(" Карточка вернётся в этом занятии. Пробел — дальше.");
   Verdict->setText(verdict);
   ShowPicture({face_.key.rune, face_.upright}, true);
@@ -403,7 +430,7 @@ void TLearningForm::Rate(bool easy) {
   if (last.scheduled) states_[last.key] = Review(last.before, grade_, last.atUtcMs);
   if (last.id) last.regrade = true;
   session_->Regraded(grade_);
-  Verdict->setText(Verdict->text().section(QStringLiteral(" Оцените"), 0, 0) +
+  Verdict->setText(Verdict->text().section(QStringLiteral(" Можно оценить"), 0, 0) +
                    (easy ? QStringLiteral(" Отмечено: легко.") : QStringLiteral(" Отмечено: трудно; карточка вернётся.")) +
                    QStringLiteral(" Пробел — дальше."));
   Flush();
@@ -423,11 +450,11 @@ void TLearningForm::Flush() {
     // Only the latest answer can still be rated.
     if (pending_.size() > 1) pending_.erase(pending_.begin(), pending_.end() - 1);
     retry_->stop();
-    if (toldFailure_) StoreState->setText(QStringLiteral("Прогресс хранится в журнале."));
+    if (toldFailure_) SetStoreState({});
     toldFailure_ = false;
   } catch (const TJournalError& error) {
     const QString message = Utf8(error.what()) + QStringLiteral(". Файл: ") + TJournalKeeper::FileForUser(error.path);
-    StoreState->setText(QStringLiteral("Ответы ждут записи: ") + message + QLatin1Char('.'));
+    SetStoreState(QStringLiteral("Ответы ждут записи: ") + message + QLatin1Char('.'));
     if (!toldFailure_) {
       toldFailure_ = true;
       keeper_.ShowMessage(message + QStringLiteral(".\n\nОтветы сохранены в окне и будут записаны, как только журнал "

@@ -84,6 +84,7 @@ private:
   void BuildSummaryPage(QWidget* page);
   void BuildProgressPage(QWidget* page);
   void OpenStore();
+  void SetStoreState(const QString& text);  // empty: all is well, nothing shown
   void ShowCard();
   void ShowPicture(const TRune& rune, bool shown);
   void Record(TGrade grade, int32_t chosen);
