@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -23,6 +24,7 @@
 #include "journal/Journal.h"
 #include "journal/JournalKeeper.h"
 #include "learning/LearningStore.h"
+#include "platform/Folders.h"
 #include "platform/HelpPages.h"
 #include "platform/QtText.h"
 #include "platform/Settings.h"
@@ -247,11 +249,13 @@ void TLearningForm::BuildProgressPage(QWidget* page) {
   layout->addLayout(grid);
   auto* buttons = new QHBoxLayout;
   auto* study = new QPushButton(QStringLiteral("&Учить"));
+  ExportButton = new QPushButton(QStringLiteral("&Экспорт в CSV…"));
+  ExportButton->setToolTip(QStringLiteral("Сохранить все ответы и расписание карточек таблицей CSV"));
   auto* done = new QPushButton(QStringLiteral("&Закрыть"));
   connect(study, &QPushButton::clicked, this, [this] { StartSession(); });
+  connect(ExportButton, &QPushButton::clicked, this, [this] { ExportProgress(); });
   connect(done, &QPushButton::clicked, this, [this] { close(); });
-  buttons->addWidget(study);
-  buttons->addWidget(done);
+  for (QPushButton* b : {study, ExportButton, done}) buttons->addWidget(b);
   buttons->addStretch(1);
   layout->addLayout(buttons);
   layout->addStretch(1);
@@ -554,8 +558,27 @@ void TLearningForm::resizeEvent(QResizeEvent* event) {
   LayTiles();
 }
 
+void TLearningForm::ExportProgress() {
+  if (!store_) return;
+  Flush();
+  QFileDialog dialog(this, QStringLiteral("Экспорт прогресса"), QString(), QStringLiteral("Файлы CSV (*.csv)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  OpenDialogIn(dialog, QStringLiteral("journal"));
+  dialog.selectFile(QStringLiteral("учёба.csv"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("journal"));
+  if (chosen.isEmpty()) return;
+  try {
+    store_->ExportCsv(ToPath(chosen), knowledge_->values);
+  } catch (const std::runtime_error& error) {
+    keeper_.ShowMessage(Utf8(error.what()) + QLatin1Char('.'));
+  }
+}
+
 void TLearningForm::ShowProgress() {
   FillProgress();
+  ExportButton->setEnabled(store_ != nullptr);
   tileColumns_ = 0;
   LayTiles();
   pages_->setCurrentIndex(static_cast<int>(TPage::Progress));

@@ -44,6 +44,8 @@ public:
   // Ends the session, keeping what was answered, and shows the summary.
   void EndSession();
   void ShowProgress();
+  // Asks for a file and writes every answer there as CSV.
+  void ExportProgress();
 
   // What the window shows now.
   enum class TPage { Card, Summary, Progress };
@@ -66,6 +68,7 @@ public:
   QSpinBox* NewPerDay = nullptr;
   QLabel* Summary = nullptr;
   QLabel* StoreState = nullptr;
+  QPushButton* ExportButton = nullptr;
   std::vector<QToolButton*> Tiles;  // the progress grid, one per rune that has cards
 
 private:

@@ -2,9 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+
+#include "files/SafeSave.h"
+#include "journal/Csv.h"
 #include "journal/Journal.h"
 #include "journal/Schema.h"
 #include "journal/Sqlite.h"
+#include "knowledge/Cp1251.h"
 
 namespace fs = std::filesystem;
 using TKind = TJournalError::TKind;
@@ -141,4 +146,70 @@ void TLearningStore::Regrade(int64_t answerId, TGrade grade) {
     put.Bind(7, int64_t{key.rune}).Bind(8, int64_t{static_cast<int32_t>(key.kind)});
     put.Run();
   });
+}
+
+std::vector<TLearningAnswer> TLearningStore::Answers() const {
+  std::vector<TLearningAnswer> answers;
+  TStatement s(db_, "SELECT rune, kind, answered_utc, grade, chosen, scheduled, before_repetitions, before_easiness, "
+                    "before_interval_days, before_due_utc, before_last_utc, before_lapses "
+                    "FROM learning_answers ORDER BY answered_utc, id", path_);
+  while (s.Step()) {
+    TLearningAnswer a;
+    a.key = {static_cast<int32_t>(s.Int(0)), static_cast<TCardKind>(s.Int(1))};
+    a.atUtcMs = s.Int(2);
+    a.grade = static_cast<TGrade>(s.Int(3));
+    a.chosen = static_cast<int32_t>(s.Int(4));
+    a.scheduled = s.Int(5) != 0;
+    a.before = ScheduleAt(s, 6);
+    answers.push_back(a);
+  }
+  return answers;
+}
+
+void TLearningStore::ExportCsv(const fs::path& target, const TRuneValues& values) const {
+  std::error_code error;
+  if (fs::equivalent(target, path_, error))
+    throw std::runtime_error("Прогресс нельзя сохранить поверх самого журнала");
+  SaveFileSafely(target, LearningCsv(Answers(), values), "прогресс учёбы");
+}
+
+namespace {
+
+std::string Milli(int32_t thousandths) {
+  return std::to_string(thousandths / 1000) + "," + std::to_string(thousandths % 1000 / 100) +
+         std::to_string(thousandths % 100 / 10) + std::to_string(thousandths % 10);
+}
+
+const char* const KindNames[] = {"имя", "смысл", "перевёрнутая", "атт"};
+
+std::string GradeName(TGrade grade) {
+  switch (grade) {
+    case TGrade::Blackout: return "не знаю";
+    case TGrade::Wrong: return "неверно";
+    case TGrade::Hard: return "верно, трудно";
+    case TGrade::Good: return "верно";
+    case TGrade::Easy: return "верно, легко";
+  }
+  return std::to_string(static_cast<int32_t>(grade));
+}
+
+}  // namespace
+
+std::string LearningCsv(const std::vector<TLearningAnswer>& answers, const TRuneValues& values) {
+  const auto name = [&](int32_t rune) {
+    return IsRuneNumber(rune) ? Cp1251ToUtf8(values[static_cast<std::size_t>(rune)].name) : std::string();
+  };
+  std::string out;
+  CsvLine(out, {"Дата", "Руна", "Карточка", "Ответ", "Выбрана руна", "Оценка", "В расписании", "Повторений подряд",
+                "Лёгкость", "Промежуток, дней", "Следующий показ"});
+  for (const TLearningAnswer& a : answers) {
+    const TCardSchedule after = a.After();
+    const auto kind = static_cast<std::size_t>(a.key.kind);
+    CsvLine(out, {LocalDateTime(a.atUtcMs, LocalOffsetMin(a.atUtcMs)), name(a.key.rune),
+                  kind < std::size(KindNames) ? KindNames[kind] : std::to_string(kind), GradeName(a.grade),
+                  name(a.chosen), std::to_string(static_cast<int32_t>(a.grade)), a.scheduled ? "да" : "нет",
+                  std::to_string(after.repetitions), Milli(after.easiness), std::to_string(after.intervalDays),
+                  LocalDateTime(after.dueUtcMs, LocalOffsetMin(after.dueUtcMs))});
+  }
+  return out;
 }

@@ -4,11 +4,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "learning/Cards.h"
 #include "learning/Session.h"
 
 struct sqlite3;
+
+// One answer as stored, with the schedule the card had before it.
+struct TLearningAnswer {
+  TCardKey key;
+  int64_t atUtcMs = 0;
+  TGrade grade = TGrade::Good;
+  int32_t chosen = -1;     // whose answer was taken; -1: «Не знаю»
+  bool scheduled = true;   // whether it moved the card's schedule
+  TCardSchedule before;
+  // The card's schedule after it.
+  TCardSchedule After() const { return scheduled ? Review(before, grade, atUtcMs) : before; }
+};
+
+// Every answer as CSV (RFC 4180, UTF-8), oldest first: when, the rune and the card, how it was
+// answered, and the card's schedule after it. Rune names come from `values`.
+std::string LearningCsv(const std::vector<TLearningAnswer>& answers, const TRuneValues& values);
 
 class TLearningStore {
 public:
@@ -24,6 +42,11 @@ public:
   TConfusions Confusions() const;
   // New cards first answered since `sinceUtcMs`.
   int32_t NewAnsweredSince(int64_t sinceUtcMs) const;
+
+  // Every answer, oldest first.
+  std::vector<TLearningAnswer> Answers() const;
+  // Writes LearningCsv of every answer to `target` (a temporary file, then a rename).
+  void ExportCsv(const std::filesystem::path& target, const TRuneValues& values) const;
 
   // Records an answer and the card's new schedule in one transaction; returns the answer's id.
   // `chosen`: the rune whose answer was taken, -1 for «Не знаю». `scheduled`: false for an

@@ -85,6 +85,24 @@ TEST(LearningStore, AnswersScheduleRegradeAndSurviveReopening) {
   EXPECT_EQ(store.Confusions(), (TConfusions{{{1, 13}, 2}}));
   EXPECT_EQ(store.NewAnsweredSince(Now), 2);
   EXPECT_EQ(store.NewAnsweredSince(Now + 1), 0);
+  // The export: a header, then every answer, oldest first, with the schedule after it.
+  TRuneValues values{};
+  values[6].name = "\xD4\xE5\xF5\xF3";  // Феху
+  values[1].name = "\xC0\xED\xF1\xF3\xE7";  // Ансуз
+  values[13].name = "\xCB\xE0\xE3\xF3\xE7";  // Лагуз
+  const std::string csv = LearningCsv(store.Answers(), values);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(csv.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("Дата,Руна,Карточка,Ответ,", 0), 0u) << lines[0];
+  EXPECT_NE(lines[1].find(",Феху,имя,верно,Феху,4,да,1,\"2,500\",1,"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[3].find(",Ансуз,смысл,неверно,Лагуз,1,нет,0,\"1,960\",1,"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(",не знаю,,0,нет,"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find(",Феху,имя,\"верно, легко\",Феху,5,да,2,\"2,600\",6,"), std::string::npos) << lines[5];
+  store.ExportCsv(dir.Path() / "progress.csv", values);
+  EXPECT_EQ(ReadBytes((dir.Path() / "progress.csv").string()), csv);
+  EXPECT_THROW(store.ExportCsv(path, values), std::runtime_error);
   // A backup of the journal holds the learning too.
   TJournal(path).Backup(dir.Path() / "copy.sqlite");
   EXPECT_EQ(TLearningStore(dir.Path() / "copy.sqlite").States(), states);
