@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -466,6 +468,26 @@ void TLearningForm::Flush() {
     }
     retry_->start();
   }
+}
+
+void TLearningForm::closeEvent(QCloseEvent* event) {
+  Flush();
+  const auto waiting = std::count_if(pending_.begin(), pending_.end(), [](const TPending& p) { return !p.id || p.regrade; });
+  if (store_ && waiting > 0) {
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(),
+                    QStringLiteral("Ответы ещё не записаны в журнал (%1): файл журнала занят или недоступен. "
+                                   "Если закрыть окно, они пропадут.").arg(waiting),
+                    QMessageBox::NoButton, this);
+    QPushButton* wait = box.addButton(QStringLiteral("Подождать"), QMessageBox::RejectRole);
+    box.addButton(QStringLiteral("Закрыть без них"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(wait);
+    box.exec();
+    if (box.clickedButton() == wait) {
+      event->ignore();
+      return;
+    }
+  }
+  QMdiSubWindow::closeEvent(event);
 }
 
 void TLearningForm::Next() {

@@ -14,6 +14,7 @@
 #include "learning/Cards.h"
 #include "learning/Session.h"
 
+class QCloseEvent;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -99,6 +100,8 @@ private:
   QString StateText(const TCardKey& key, bool whole) const;
   void LayTiles();
   void resizeEvent(QResizeEvent* event) override;
+  // Answers not yet written keep the window open unless the learner lets them go.
+  void closeEvent(QCloseEvent* event) override;
   int32_t Level(const TCardKey& key) const;
 
   TJournalKeeper& keeper_;

@@ -16,8 +16,9 @@ using TKind = TJournalError::TKind;
 
 namespace {
 
-constexpr int BusyTimeoutMs = 10000;
-const char* const NotSaved = "Ответ не записан в журнал";
+// Short: the window waits on it, and an answer that finds the file busy waits in the window
+// and is written later, so nothing is lost by giving up soon.
+constexpr int BusyTimeoutMs = 250;
 
 TCardSchedule ScheduleAt(const TStatement& s, int first) {
   TCardSchedule c;

@@ -49,6 +49,8 @@ public:
   void ExportCsv(const std::filesystem::path& target, const TRuneValues& values) const;
 
   // Records an answer and the card's new schedule in one transaction; returns the answer's id.
+  // A file busy for more than a moment is a TJournalError (WriteFailed): the caller keeps the
+  // answer and tries again.
   // `chosen`: the rune whose answer was taken, -1 for «Не знаю». `scheduled`: false for an
   // answer that leaves the schedule as it was (a repeat within the session of a card already
   // moved, a right answer to a card not yet due).

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "app/Main.h"
 #include "gui_helpers.h"
@@ -133,6 +135,35 @@ TEST_F(LearningFixture, WithoutAJournalLearningGoesOnAndTheFileIsLeftAlone) {
   EXPECT_EQ(window->States().size(), 1u);
   window->close();
   EXPECT_EQ(ReadBytes(path.string()), before);
+}
+
+TEST_F(LearningFixture, AnswersWaitWhileTheJournalIsBusyAndAreWrittenAfter) {
+  auto form = Start();
+  TLearningForm* window = Open(*form);
+  ASSERT_TRUE(window && window->Keeping());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.string().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  window->Choose(window->Face().correct);
+  window->Next();
+  window->Choose(window->Face().correct);
+  ASSERT_EQ(messages.size(), 1);  // told once
+  EXPECT_TRUE(window->StoreState->text().startsWith(QStringLiteral("Ответы ждут записи")));
+  // Closing now would lose them: the learner is asked, and waiting keeps the window.
+  WhenModal<QMessageBox>([](QMessageBox* box) {
+    EXPECT_TRUE(box->text().contains(QStringLiteral("не записаны в журнал (2)")));
+    for (QAbstractButton* button : box->buttons()) {
+      if (button->text() == QStringLiteral("Подождать")) button->click();
+    }
+  });
+  EXPECT_FALSE(window->close());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  window->Rate(true);  // the next write takes everything that waited
+  EXPECT_TRUE(window->StoreState->isHidden());
+  EXPECT_EQ(TLearningStore(path).States(), window->States());
+  EXPECT_EQ(TLearningStore(path).Answers().size(), 2u);
+  EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(LearningFixture, TheWindowFitsASmallScreen) {
