@@ -395,6 +395,7 @@ void TLearningForm::Choose(int index) {
   else verdict += QStringLiteral(" Карточка вернётся в этом занятии. Пробел — дальше.");
   Verdict->setText(verdict);
   ShowPicture({face_.key.rune, face_.upright}, true);
+  Picture->setAccessibleName(RuneText({face_.key.rune, face_.upright}, knowledge_->values));
   for (std::size_t i = 0; i < face_.choices.size(); ++i) {
     QPushButton* choice = Choices[i];
     const QString text = Utf8(face_.choices[i]);
