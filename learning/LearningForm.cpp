@@ -109,8 +109,7 @@ TLearningForm::TLearningForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QW
     connect(shortcut, &QShortcut::activated, this, handler);
   };
   for (int i = 0; i < 4; ++i) key(QKeySequence(Qt::Key_1 + i), [this, i] { if (Page() == TPage::Card && !answered_) Choose(i); });
-  for (int k : {Qt::Key_0, Qt::Key_5, Qt::Key_Question})
-    key(QKeySequence(k), [this] { if (Page() == TPage::Card && !answered_) Choose(-1); });
+  key(QKeySequence(Qt::Key_0), [this] { if (Page() == TPage::Card && !answered_) Choose(-1); });
   for (int k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) key(QKeySequence(k), [this] { KeyEnter(); });
   for (int k : {Qt::Key_Plus, Qt::Key_Equal}) key(QKeySequence(k), [this] { Rate(true); });
   key(QKeySequence(Qt::Key_Minus), [this] { Rate(false); });
