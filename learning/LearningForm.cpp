@@ -125,8 +125,17 @@ TLearningForm::TLearningForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QW
   retry_ = new QTimer(this);
   retry_->setInterval(RetryMs);
   connect(retry_, &QTimer::timeout, this, [this] { Flush(); });
+  // The keeper may open another journal (a new one beside a damaged file, one restored from a
+  // copy): the answers go where the readings go.
   connect(&keeper_, &TJournalKeeper::StateChanged, this, [this] {
-    if (!store_) OpenStore();
+    if (store_ && keeper_.Journal() == storeFor_) return;
+    if (store_) {
+      // What the old file took stays there; only what it had not taken goes to the new one.
+      std::erase_if(pending_, [](const TPending& p) { return p.id.has_value(); });
+      states_.clear();
+      store_.reset();
+    }
+    OpenStore();
   });
   OpenStore();
   StartSession();
@@ -278,6 +287,7 @@ void TLearningForm::OpenStore() {
   }
   try {
     store_ = std::make_unique<TLearningStore>(keeper_.Path());
+    storeFor_ = keeper_.Journal();
     TCardStates stored = store_->States();
     confusions_ = store_->Confusions();
     newToday_ = std::max(newToday_, store_->NewAnsweredSince(DayStartUtcMs()));
@@ -285,6 +295,10 @@ void TLearningForm::OpenStore() {
     for (const auto& [key, schedule] : stored) states_.emplace(key, schedule);
     SetStoreState({});
     Flush();
+    if (std::none_of(pending_.begin(), pending_.end(), [](const TPending& p) { return !p.id; })) {
+      states_ = store_->States();
+      confusions_ = store_->Confusions();
+    }
   } catch (const TJournalError& error) {
     store_.reset();
     SetStoreState(QStringLiteral("Прогресс не сохранится: ") + Utf8(error.what()) + QStringLiteral(". Файл: ") +

@@ -23,6 +23,7 @@ class QToolButton;
 class QSpinBox;
 class QStackedWidget;
 class QTimer;
+class TJournal;
 class TJournalKeeper;
 class TLearningStore;
 struct TRune;
@@ -108,6 +109,7 @@ private:
   TKnowledgePtr knowledge_;
   std::vector<TCardKey> cards_;
   std::unique_ptr<TLearningStore> store_;
+  const TJournal* storeFor_ = nullptr;  // the keeper's journal that store_ opened beside
   TCardStates states_;
   TConfusions confusions_;
   std::optional<TLearningSession> session_;

@@ -166,6 +166,22 @@ TEST_F(LearningFixture, AnswersWaitWhileTheJournalIsBusyAndAreWrittenAfter) {
   EXPECT_EQ(messages.size(), 1);
 }
 
+TEST_F(LearningFixture, AnswersFollowTheKeeperToAnotherJournal) {
+  auto form = Start();
+  TLearningForm* window = Open(*form);
+  ASSERT_TRUE(window && window->Keeping());
+  window->Choose(window->Face().correct);
+  const fs::path other = dir.Path() / "journal-2.sqlite";
+  form->Journal->OpenNow(other);
+  ASSERT_TRUE(window->Keeping());
+  EXPECT_TRUE(window->States().empty());  // the new journal's progress: none yet
+  window->Next();
+  window->Choose(window->Face().correct);
+  EXPECT_EQ(TLearningStore(path).Answers().size(), 1u);
+  EXPECT_EQ(TLearningStore(other).Answers().size(), 1u);
+  EXPECT_EQ(TLearningStore(other).States(), window->States());
+}
+
 TEST_F(LearningFixture, TheWindowFitsASmallScreen) {
   auto form = Start();
   TLearningForm* window = Open(*form);
