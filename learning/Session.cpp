@@ -36,7 +36,8 @@ void TLearningSession::Answered(TGrade grade) {
 
 void TLearningSession::Regraded(TGrade grade) {
   if (lastRequeued_) {
-    queue_.erase(std::find(queue_.begin(), queue_.end(), last_));
+    const auto at = std::find(queue_.begin(), queue_.end(), last_);
+    if (at != queue_.end()) queue_.erase(at);
     lastRequeued_ = false;
   }
   if (RepeatInSession(grade)) {
