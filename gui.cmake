@@ -67,6 +67,7 @@ add_library(velanta_forms STATIC
   journal/JournalKeeper.cpp
   journal/ReadingsModel.cpp
   journal/JournalWorker.cpp
+  learning/LearningForm.cpp
   spread/ChildWin.cpp
   spread/RuneEntry.cpp
   spread/RuneGrid.cpp
@@ -82,7 +83,8 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_MAIL_ADDRESS="${VELANTA_MAIL_ADDRESS}"
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
-target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal velanta_printer velanta_designer velanta_options)
+target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal
+                      velanta_learning_store velanta_designer velanta_printer velanta_options)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]

@@ -34,6 +34,7 @@
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "designer/DesignerForm.h"
+#include "learning/LearningForm.h"
 #include "platform/Actions.h"
 #include "files/SafeSave.h"
 #include "platform/HelpPages.h"
@@ -260,6 +261,18 @@ void TMainForm::Journal1Execute() {
 }
 
 void TMainForm::JournalRecord1Execute() { Journal->SetRecording(JournalRecord1->isChecked()); }
+
+void TMainForm::Learn1Execute() {
+  if (learningForm_) {
+    MdiArea->setActiveSubWindow(learningForm_);
+    return;
+  }
+  learningForm_ = new TLearningForm(*Journal, knowledge_);
+  MdiArea->addSubWindow(learningForm_);
+  learningForm_->resize(MdiArea->size().boundedTo(QSize(760, 560)));
+  learningForm_->move(0, 0);
+  learningForm_->show();
+}
 
 void TMainForm::NewSpreadClick(std::size_t index) {
   const TRuneDeskTpl& tpl = knowledge_->templates.items[index];

@@ -28,6 +28,7 @@ class TActionList;
 class TInterpretForm;
 class TJournalForm;
 class TJournalKeeper;
+class TLearningForm;
 class TMDIChild;
 struct TPrintJob;
 
@@ -100,6 +101,7 @@ public:
   QAction* HelpContents1 = nullptr;          // «Справка»: the help file's contents
   QAction* Journal1 = nullptr;               // «Журнал»: the journal window
   QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
+  QAction* Learn1 = nullptr;                 // «Учить руны» (Ctrl+L): the learning window
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -157,6 +159,7 @@ private:
   void HelpContents1Execute();
   void Journal1Execute();
   void JournalRecord1Execute();
+  void Learn1Execute();
   TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
 
   bool Always() const;
@@ -176,4 +179,5 @@ private:
   TAboutBox* aboutDialog_ = nullptr;
   TDesignerForm* designer_ = nullptr;
   QPointer<TJournalForm> journalForm_;
+  QPointer<TLearningForm> learningForm_;
 };

@@ -64,6 +64,7 @@ void TMainForm::CreateActions() {
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
   const int ctrlJ = QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined();
+  const int ctrlL = QKeyCombination(Qt::ControlModifier, Qt::Key_L).toCombined();
   const int ctrlP = QKeyCombination(Qt::ControlModifier, Qt::Key_P).toCombined();
   const int ctrlShiftE = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_E).toCombined();
   using M = TMainForm;
@@ -93,6 +94,8 @@ void TMainForm::CreateActions() {
        &M::Always},
       {&M::JournalRecord1, "&Вести журнал", "Записывать каждый расклад в журнал", 0, NoImage, P::Runes,
        &M::JournalRecord1Execute, &M::Always, Checkable},
+      {&M::Learn1, "&Учить руны", "Учить руны по карточкам, с повторением по расписанию", ctrlL, NoImage,
+       P::Runes, &M::Learn1Execute, &M::Always},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FilePrint1, "&Печать…", "Напечатать расклад с толкованием", ctrlP, NoImage, P::Runes,
        &M::FilePrint1Execute, &M::PrintUpdate},

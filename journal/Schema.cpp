@@ -64,6 +64,34 @@ CREATE TRIGGER readings_text_update AFTER UPDATE OF spread, question, notes, out
 END;
 INSERT INTO readings_text(readings_text) VALUES ('rebuild');
 )sql",
+    // 3: learning: each card's schedule, and every answer with the schedule it found.
+    R"sql(
+CREATE TABLE learning_cards(
+  rune INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  repetitions INTEGER NOT NULL,
+  easiness INTEGER NOT NULL,
+  interval_days INTEGER NOT NULL,
+  due_utc INTEGER NOT NULL,
+  last_utc INTEGER NOT NULL,
+  lapses INTEGER NOT NULL,
+  PRIMARY KEY(rune, kind)) WITHOUT ROWID;
+CREATE TABLE learning_answers(
+  id INTEGER PRIMARY KEY,
+  rune INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  answered_utc INTEGER NOT NULL,
+  grade INTEGER NOT NULL,
+  chosen INTEGER NOT NULL,
+  scheduled INTEGER NOT NULL,
+  before_repetitions INTEGER NOT NULL,
+  before_easiness INTEGER NOT NULL,
+  before_interval_days INTEGER NOT NULL,
+  before_due_utc INTEGER NOT NULL,
+  before_last_utc INTEGER NOT NULL,
+  before_lapses INTEGER NOT NULL);
+CREATE INDEX learning_answers_card ON learning_answers(rune, kind, answered_utc);
+)sql",
 };
 static_assert(std::size(SchemaSteps) == TJournal::SchemaVersion);
 

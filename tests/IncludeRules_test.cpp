@@ -59,8 +59,10 @@ const std::set<std::string> kTools = {"velanta-encode", "velanta_check_lib", "ve
 // The layers: every target of the build that is no tool has a row.
 const std::map<std::string, TRule>& Rules() {
   static const std::set<std::string> forms = {
-      "velanta_core",  "velanta_journal", "velanta_statistics", "velanta_statistics_journal", "velanta_designer", "velanta_check_lib", "velanta_platform",
-      "velanta_forms", "velanta_help_reader", "velanta_help", "velanta_paged", "velanta_printer"};
+      "velanta_core",  "velanta_journal", "velanta_statistics", "velanta_statistics_journal",
+      "velanta_designer", "velanta_check_lib", "velanta_platform", "velanta_forms",
+      "velanta_help_reader", "velanta_help", "velanta_paged", "velanta_printer",
+      "velanta_learning", "velanta_learning_store"};
   static const std::map<std::string, TRule> rules = {
       // The core: the standard library only, never Qt.
       {"velanta_core", {{"velanta_core"}, {"std", "os"}}},
@@ -73,6 +75,11 @@ const std::map<std::string, TRule>& Rules() {
       // The one bridge between the store and the arithmetic.
       {"velanta_statistics_journal",
        {{"velanta_core", "velanta_journal", "velanta_statistics", "velanta_statistics_journal"}, {"std"}}},
+      // The learning cards and their schedule: the core's knowledge, nothing more.
+      {"velanta_learning", {{"velanta_core", "velanta_learning"}, {"std"}}},
+      // The learner's progress in the journal file.
+      {"velanta_learning_store",
+       {{"velanta_core", "velanta_journal", "velanta_learning", "velanta_learning_store"}, {"std", "sqlite3"}}},
       // The help file's reader and the sitemap parser: chmlib, no Qt.
       {"velanta_help_reader", {{"velanta_core", "velanta_help_reader"}, {"std", "chmlib"}}},
       // The Qt services the windows share: core and Qt, never a form.

@@ -425,7 +425,7 @@ TEST(Journal, DamagedFilesAreReportedAndLeftAlone) {
       {"a newer schema",
        [&](const fs::path& p) {
          dir.Write(p.filename().string(), bytes);
-         TRaw(p).Exec("PRAGMA user_version = 3");
+         TRaw(p).Exec("PRAGMA user_version = " + std::to_string(TJournal::SchemaVersion + 1));
        },
        TKind::TooNew},
       {"another program's database",

@@ -493,7 +493,7 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
   }
-  EXPECT_EQ(shortcuts.size(), 10);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, Ctrl+Shift+D, F9, Ctrl+J, F1
+  EXPECT_EQ(shortcuts.size(), 11);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, Ctrl+Shift+D, F9, Ctrl+J, Ctrl+L, F1
   EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
