@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 #include "app/Main.h"
@@ -12,6 +13,7 @@
 #include "journal/Journal.h"
 #include "journal/JournalKeeper.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Icons.h"
 #include "platform/KeyboardCues.h"
 #include "platform/QtText.h"
@@ -88,8 +90,13 @@ void SetUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
   QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
+  // Dates, calendars and numbers in Russian under any LANG, as the texts are.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   UseDarkPaletteWhenAsked(app);
   ShowMnemonicsWithAlt(app);
+  // Before the first file dialog reads it: Qt's memory of folders, shared with every Qt
+  // program, may name one whose listing would hang the dialog.
+  ForgetUnusableSharedFolders();
 }
 
 TKnowledgePtr LoadKnowledgeWithWarnings(const TKnowledgeFiles& files) {

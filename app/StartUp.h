@@ -43,6 +43,7 @@ struct TProgramOptions {
   std::optional<std::filesystem::path> journal;    // --journal FILE
   std::optional<std::filesystem::path> knowledge = std::nullopt;  // --knowledge DIR, for the shipped folder
   QStringList reports = {};  // FILE.rtf…, shown once the window is up
+  bool newInstance = false;  // --new-instance: start even when the program already runs
 };
 
 // The journal file of a run: the one given, else the one the user started in place of a
