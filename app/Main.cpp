@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QUrl>
 #include <QDesktopServices>
@@ -24,6 +27,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/about.h"
@@ -34,6 +38,7 @@
 #include "journal/JournalKeeper.h"
 #include "journal/ReadingsModel.h"
 #include "platform/Actions.h"
+#include "platform/Dialogs.h"
 #include "files/SafeSave.h"
 #include "platform/HelpPages.h"
 #include "platform/RecentFiles.h"
@@ -79,6 +84,7 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(palette().brush(QPalette::Dark));  // the application workspace colour
   setCentralWidget(MdiArea);
+  setAcceptDrops(true);
   Journal = new TJournalKeeper(this);
   // A text saved from one window shows in the others that show the same reading.
   connect(Journal, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
@@ -93,6 +99,16 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   CreateMenus();
   CreateActions();
   CreateToolBar();
+  // The close keys belong to «Закрыть», which shows them; a window's own system menu claims
+  // them too, and a key that two commands claim runs neither.
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (!window || !window->systemMenu()) return;
+    for (QAction* own : window->systemMenu()->actions()) {
+      for (const QKeySequence& key : FileClose1->shortcuts()) {
+        if (own->shortcuts().contains(key)) own->setShortcuts({});
+      }
+    }
+  });
   connect(RecentReports1, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentReports);
   UpdateWindowMenu();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -116,6 +132,36 @@ void TMainForm::RestoreGeometry() {
   }
   const bool maximised = settings.value(MaximisedKey, true).toBool();
   setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+namespace {
+
+// The local files a drag carries; none when it carries anything else as well.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    files << url.toLocalFile();
+  }
+  return files;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // Once the drop is over: the viewer is modal, and the program the files came from waits
+  // for the drop to end.
+  QTimer::singleShot(0, this, [this, files] {
+    for (const QString& file : files) OpenRecentReport(file);
+  });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -356,7 +402,7 @@ void TMainForm::OwnKnowledge1Execute() {
     SaveFileSafely(ToPath(example), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    "пример своих раскладов");
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) ShowFolderPlace(this, folder);
 }
 
 void TMainForm::HelpContext1Execute() {

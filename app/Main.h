@@ -16,6 +16,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QIcon;
 class QMdiArea;
@@ -116,6 +118,9 @@ private:
   struct TActionRow;
   enum class TMenuPlace : unsigned char;
   void closeEvent(QCloseEvent* event) override;
+  // Reports dropped on the window open in the viewer, as if chosen with «Открыть».
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void RestoreGeometry();
   void CreateImageList();
   void CreateMenus();

@@ -1,13 +1,21 @@
 #include "platform/Dialogs.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPushButton>
 #include <QSettings>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "platform/Folders.h"
 
@@ -88,4 +96,29 @@ void GuardFileDialog(QFileDialog& dialog) {
   }
   dialog.setHistory(history);
   ForgetUnusableSharedFolders();
+}
+
+void ShowFolderPlace(QWidget* parent, const QString& folder) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QGuiApplication::applicationDisplayName());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* said = new QLabel(QStringLiteral("Не нашлось программы, которая показала бы папку. Она здесь:"), &dialog);
+  auto* path = new QLineEdit(QDir::toNativeSeparators(folder), &dialog);
+  path->setReadOnly(true);
+  path->setMinimumWidth(path->fontMetrics().horizontalAdvance(path->text()) + 24);
+  said->setBuddy(path);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QPushButton* copy = buttons->addButton(QStringLiteral("&Копировать"), QDialogButtonBox::ActionRole);
+  QObject::connect(copy, &QPushButton::clicked, &dialog, [path, copy] {
+    QGuiApplication::clipboard()->setText(path->text());
+    path->selectAll();
+    copy->setText(QStringLiteral("Скопировано"));
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(said);
+  layout->addWidget(path);
+  layout->addWidget(buttons);
+  path->selectAll();
+  path->setFocus();
+  dialog.exec();
 }

@@ -9,6 +9,7 @@
 class QDialog;
 class QFileDialog;
 class QString;
+class QWidget;
 
 // A title and a close box, no minimise or maximise, not resizable.
 inline constexpr Qt::WindowFlags DialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
@@ -46,3 +47,7 @@ void ForgetUnusableSharedFolders();
 // Readies one of the program's file dialogs: the name-only icon provider, and a sidebar and a
 // history without unusable folders. The shared memory is cleaned for the next dialog too.
 void GuardFileDialog(QFileDialog& dialog);
+
+// Says where `folder` is when no program could show it: the path selectable, with a button
+// that copies it.
+void ShowFolderPlace(QWidget* parent, const QString& folder);
