@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "app/Instance.h"
 #include "app/Main.h"
 #include "interpret/ReportViewer.h"
 #include "journal/Journal.h"
@@ -127,8 +129,23 @@ std::filesystem::path JournalFile(const TProgramOptions& options) {
 }
 
 int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
+  // One program per journal: a second start shows its reports in the first one and ends.
+  const QString address = InstanceAddress(JournalFile(options));
+  if (!options.newInstance && HandToRunningProgram(address, options.reports)) return 0;
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
+  TInstanceServer instance;
+  if (!options.newInstance) instance.Listen(address);
+  QObject::connect(&instance, &TInstanceServer::Started, mainForm.get(), [form = mainForm.get()](const QStringList& reports) {
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    // Once the later start has its answer: the viewer is modal.
+    QTimer::singleShot(0, form, [form, reports] {
+      for (const QString& report : reports) ShowReport(report, form);
+    });
+  });
   // On a thread of its own, once the window is up: the check of a large journal does not hold
   // up the start.
   mainForm->Journal->OpenWhenIdle(JournalFile(options), !options.journal);

@@ -50,6 +50,7 @@ struct TProgramOptions {
 // damaged journal, else the user's default (DefaultJournalPath).
 std::filesystem::path JournalFile(const TProgramOptions& options);
 
-// The whole run: the main window and the message loop. Returns the exit status: 0, or 1 when
-// the start had to be abandoned.
+// The whole run: the main window and the message loop. When a program already runs on the same
+// journal (and --new-instance was not given), it is handed the reports instead and the run ends
+// at once. Returns the exit status: 0, or 1 when the start had to be abandoned.
 int RunProgram(const TKnowledgeFiles& files = {}, const TProgramOptions& options = {});

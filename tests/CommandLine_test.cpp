@@ -15,6 +15,8 @@ TEST(CommandLine, OptionsAndReports) {
   EXPECT_FALSE(none.journal);
   EXPECT_FALSE(none.knowledge);
   EXPECT_TRUE(none.reports.isEmpty());
+  EXPECT_FALSE(none.newInstance);
+  EXPECT_TRUE(ParseCommandLine({QStringLiteral("velanta"), QStringLiteral("--new-instance")}).newInstance);
 
   const TProgramOptions all = ParseCommandLine(
       {QStringLiteral("velanta"), QStringLiteral("--journal"), QStringLiteral("/tmp/j.sqlite"),

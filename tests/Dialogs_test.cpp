@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeDatabase>
@@ -111,6 +114,23 @@ TEST(Dialogs, SharedFolderMemoryUnderProcSysAndDevIsNeverTaken) {
     const QStringList urls = shared.value(key).toStringList();
     for (const QString& url : urls) EXPECT_FALSE(unusable(QUrl(url).toLocalFile())) << url.toStdString();
   }
+}
+
+// Where no program shows a folder, the dialog says where it is: the path selectable, and
+// «Копировать» puts it on the clipboard.
+TEST(Dialogs, AFolderNoProgramShowsIsNamedToCopy) {
+  const QString folder = QStringLiteral("/home/читатель/.local/share/velanta");
+  QString shown;
+  WhenModal<QDialog>([&](QDialog* dialog) {
+    if (auto* path = dialog->findChild<QLineEdit*>()) shown = path->text();
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+      if (WithoutMnemonics(button->text()) == QStringLiteral("Копировать")) button->click();
+    }
+    dialog->reject();
+  });
+  ShowFolderPlace(nullptr, folder);
+  EXPECT_EQ(shown, folder);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
 }
 
 }  // namespace
