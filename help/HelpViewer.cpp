@@ -1,6 +1,7 @@
 #include "help/HelpViewer.h"
 
 #include "help/ChmFile.h"
+#include "help/HelpSearch.h"
 #include "help/Sitemap.h"
 #include "platform/QtText.h"
 #include "platform/ScreenFit.h"
@@ -8,7 +9,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTextDocument>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStringDecoder>
@@ -19,6 +23,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,6 +131,7 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName
   BuildActions();
   FillContents();
   FillIndex();
+  BuildSearch();
   resize(980, 700);
   RememberWindowSize(*this, QStringLiteral("help"));
   FitToScreen(*this, ScreenShare);
@@ -316,8 +322,109 @@ void HelpViewer::LinkActivated(const QUrl& url) {
   }
 }
 
+void HelpViewer::BuildSearch() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
+  auto* row = new QHBoxLayout;
+  searchLine_ = new QLineEdit;
+  searchLine_->setPlaceholderText(QStringLiteral("Слова для поиска"));
+  searchLine_->setClearButtonEnabled(true);
+  auto* find = new QPushButton(QStringLiteral("Найти"));
+  row->addWidget(searchLine_, 1);
+  row->addWidget(find);
+  searchResults_ = new QListWidget;
+  layout->addLayout(row);
+  layout->addWidget(searchResults_);
+  tabs_->addTab(page, QStringLiteral("Поиск"));
+  connect(searchLine_, &QLineEdit::returnPressed, this, [this] { Search(searchLine_->text()); });
+  connect(find, &QPushButton::clicked, this, [this] { Search(searchLine_->text()); });
+  connect(searchResults_, &QListWidget::itemActivated, this, &HelpViewer::SearchItemChosen);
+  connect(searchResults_, &QListWidget::itemClicked, this, &HelpViewer::SearchItemChosen);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { HighlightStems(); });
+}
+
+void HelpViewer::Search(const QString& query) {
+  if (searchLine_->text() != query) searchLine_->setText(query);
+  if (searchPages_.empty()) {
+    // Every page the contents or the index leads to, once, in contents order.
+    std::vector<std::pair<std::string, QString>> pages;
+    const auto add = [&](const QString& page, const QString& title) {
+      const std::string path = ToUtf8(page.section(u'#', 0, 0));
+      if (path.empty()) return;
+      for (const auto& known : pages) {
+        if (known.first == path) return;
+      }
+      pages.emplace_back(path, title.trimmed());
+    };
+    for (QTreeWidgetItemIterator it(contents_); *it; ++it) add((*it)->data(0, kPageRole).toString(), (*it)->text(0));
+    for (int i = 0; index_ && i < index_->count(); ++i)
+      add(index_->item(i)->data(kPageRole).toString(), index_->item(i)->text());
+    for (const auto& [path, title] : pages) {
+      std::string bytes;
+      if (!chm_->Read(path, bytes)) continue;
+      QTextDocument document;
+      document.setHtml(DecodeHelpText(bytes));
+      const QString named = document.metaInformation(QTextDocument::DocumentTitle).trimmed();
+      searchPages_.push_back({path, named.isEmpty() ? title : named, document.toPlainText()});
+    }
+  }
+  searchStems_ = SearchStems(query);
+  searchResults_->clear();
+  std::vector<std::pair<int, const TSearchPage*>> found;
+  for (const TSearchPage& page : searchPages_) {
+    int hits = 0;
+    if (MatchesAll(page.text + u'\n' + page.title, searchStems_, &hits)) found.emplace_back(hits, &page);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [hits, page] : found) {
+    auto* item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(page->title).arg(hits), searchResults_);
+    item->setData(kPageRole, QString::fromStdString(page->path));
+  }
+  if (found.empty() && !searchStems_.isEmpty()) {
+    auto* none = new QListWidgetItem(QStringLiteral("Ничего не найдено"), searchResults_);
+    none->setFlags(Qt::NoItemFlags);
+  }
+  HighlightStems();
+}
+
+void HelpViewer::SearchItemChosen(QListWidgetItem* item) {
+  if (!item) return;
+  const std::string page = ToUtf8(item->data(kPageRole).toString());
+  if (page.empty()) return;
+  if (page != CurrentPage()) OpenPage(page);
+  HighlightStems();
+}
+
+// Marks the words found on the page shown while the search tab is in front, and brings the
+// first of them into view.
+void HelpViewer::HighlightStems() {
+  QList<QTextEdit::ExtraSelection> marks;
+  const bool searching = searchResults_ && tabs_->currentWidget() == searchResults_->parentWidget();
+  if (searching) {
+    QTextCharFormat marked;
+    marked.setBackground(QColor(0xFF, 0xE0, 0x4D));
+    marked.setForeground(Qt::black);
+    QTextDocument* document = browser_->document();
+    for (const THelpHit& hit : FindStems(document->toRawText(), searchStems_)) {
+      QTextCursor cursor(document);
+      cursor.setPosition(static_cast<int>(hit.start));
+      cursor.setPosition(static_cast<int>(hit.start + hit.length), QTextCursor::KeepAnchor);
+      marks.append({cursor, marked});
+    }
+  }
+  browser_->setExtraSelections(marks);
+  if (!marks.isEmpty()) {
+    QTextCursor first = marks.front().cursor;
+    first.clearSelection();
+    browser_->setTextCursor(first);
+    browser_->ensureCursorVisible();
+  }
+}
+
 // Keeps the contents tree on the page shown, without opening it again.
 void HelpViewer::PageChanged(const QUrl& url) {
+  HighlightStems();
   const auto it = contentsByPage_.find(ToUtf8(url.path(QUrl::FullyDecoded)));
   if (it == contentsByPage_.end()) return;
   const QSignalBlocker blocker(contents_);
