@@ -6,6 +6,7 @@ add_library(velanta_platform STATIC
   platform/Actions.cpp
   platform/Application.cpp
   platform/Bitmaps.cpp
+  platform/Appearance.cpp
   platform/Dialogs.cpp
   platform/Folders.cpp
   platform/HelpPages.cpp
@@ -54,6 +55,7 @@ add_library(velanta_forms STATIC
   app/CommandLine.cpp
   app/Instance.cpp
   app/Main.cpp
+  app/SettingsForm.cpp
   app/MainActions.cpp
   app/StartUp.cpp
   app/about.cpp

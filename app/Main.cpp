@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/SettingsForm.h"
 #include "app/about.h"
 #include "help/Htmlhelp.h"
 #include "interpret/ReportViewer.h"
@@ -162,6 +164,11 @@ void TMainForm::dropEvent(QDropEvent* event) {
   QTimer::singleShot(0, this, [this, files] {
     for (const QString& file : files) OpenRecentReport(file);
   });
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) MdiArea->setBackground(palette().brush(QPalette::Dark));
+  QMainWindow::changeEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -301,6 +308,16 @@ void TMainForm::Journal1Execute() {
 }
 
 void TMainForm::JournalRecord1Execute() { Journal->SetRecording(JournalRecord1->isChecked()); }
+
+void TMainForm::Settings1Execute() {
+  TSettingsForm settings(this, Journal->Recording());
+  if (settings.exec() != QDialog::Accepted) return;
+  settings.ApplyAppearance();
+  if (settings.Recording->isChecked() != Journal->Recording()) {
+    JournalRecord1->setChecked(settings.Recording->isChecked());
+    JournalRecord1Execute();
+  }
+}
 
 void TMainForm::NewSpreadClick(std::size_t index) {
   const TRuneDeskTpl& tpl = knowledge_->templates.items[index];

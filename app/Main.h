@@ -100,6 +100,7 @@ public:
   QAction* HelpContents1 = nullptr;          // «Справка»: the help file's contents
   QAction* Journal1 = nullptr;               // «Журнал»: the journal window
   QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
+  QAction* Settings1 = nullptr;              // «Настройки…»: the look and the remembered choices
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -118,6 +119,8 @@ private:
   struct TActionRow;
   enum class TMenuPlace : unsigned char;
   void closeEvent(QCloseEvent* event) override;
+  // The workspace takes its colour from the palette again when the look changes.
+  void changeEvent(QEvent* event) override;
   // Reports dropped on the window open in the viewer, as if chosen with «Открыть».
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -141,6 +144,7 @@ private:
   void OpenRecentReport(const QString& fileName);
   void UpdateRecentReports();
   void OwnKnowledge1Execute();
+  void Settings1Execute();
   void HelpContext1Execute();
   void FileClose1Execute();
   void FileSave1Execute();

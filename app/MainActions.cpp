@@ -119,6 +119,8 @@ void TMainForm::CreateActions() {
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::OwnKnowledge1, "Открыть папку своих р&аскладов", "Папка ваших файлов templates.dat и values.dat", 0,
        NoImage, P::Runes, &M::OwnKnowledge1Execute, &M::Always},
+      {&M::Settings1, "Настро&йки…", "Оформление программы и ведение журнала", 0, NoImage, P::Runes,
+       &M::Settings1Execute, &M::Always},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
       {&M::FileExit1, "В&ыход", "Выход из программы", ctrlQ, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},

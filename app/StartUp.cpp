@@ -14,6 +14,7 @@
 #include "interpret/ReportViewer.h"
 #include "journal/Journal.h"
 #include "journal/JournalKeeper.h"
+#include "platform/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Icons.h"
@@ -94,6 +95,7 @@ void SetUpApplication(QApplication& app) {
   InstallQtTranslations(app);
   // Dates, calendars and numbers in Russian under any LANG, as the texts are.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  ApplyAppearance(app, SavedAppearance());
   UseDarkPaletteWhenAsked(app);
   ShowMnemonicsWithAlt(app);
   // Before the first file dialog reads it: Qt's memory of folders, shared with every Qt

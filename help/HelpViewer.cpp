@@ -3,12 +3,14 @@
 #include "help/ChmFile.h"
 #include "help/HelpSearch.h"
 #include "help/Sitemap.h"
+#include "platform/Appearance.h"
 #include "platform/QtText.h"
 #include "platform/ScreenFit.h"
 #include "platform/Settings.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +34,18 @@ constexpr int kPageRole = Qt::UserRole;
 // The help window leaves room beside it for the window it explains.
 constexpr double ScreenShare = 0.9;
 const QString kScheme = QStringLiteral("chm");
+
+// Laid over the pages' own style sheet when the program looks dark: the same parts, in colours
+// that read on a dark ground.
+constexpr char DarkPageStyle[] =
+    "\nbody { color: #e4e4e4; background-color: #1e1e20; }"
+    "\nh1, h2 { color: #e9c993; }"
+    "\na { color: #8cbcff; }"
+    "\ncode, pre, .code { color: #b9dfb4; }"
+    "\npre { background-color: #2b2b30; }"
+    "\n.note { background-color: #3b3424; color: #efe2bd; }"
+    "\n.seealso { color: #b4b4b4; }"
+    "\ntable.list th { background-color: #4a3e2a; color: #f2e7d0; }\n";
 
 // Help texts are UTF-8 or, when they say so or are not valid UTF-8, code page 1251.
 QString DecodeHelpText(const std::string& bytes) {
@@ -91,8 +105,10 @@ public:
     if (target.kind != HelpTarget::Kind::Inside || !chm_->Read(target.path, bytes)) return {};
     switch (type) {
       case QTextDocument::HtmlResource:
-      case QTextDocument::StyleSheetResource:
         return DecodeHelpText(bytes);
+      case QTextDocument::StyleSheetResource:
+        // The pages are written for a light ground; on a dark one their colours give way.
+        return IsDarkPalette(palette()) ? DecodeHelpText(bytes) + QLatin1String(DarkPageStyle) : DecodeHelpText(bytes);
       default:
         return QByteArray::fromStdString(bytes);
     }
@@ -420,6 +436,11 @@ void HelpViewer::HighlightStems() {
     browser_->setTextCursor(first);
     browser_->ensureCursorVisible();
   }
+}
+
+void HelpViewer::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && browser_) browser_->reload();  // the page's colours follow
+  QMainWindow::changeEvent(event);
 }
 
 // Keeps the contents tree on the page shown, without opening it again.

@@ -52,6 +52,9 @@ public:
   void Search(const QString& query);
   QTextBrowser* Browser() const;
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName, QWidget* owner);
   void BuildWindow();
