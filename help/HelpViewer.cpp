@@ -11,6 +11,9 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,7 +111,8 @@ public:
         return DecodeHelpText(bytes);
       case QTextDocument::StyleSheetResource:
         // The pages are written for a light ground; on a dark one their colours give way.
-        return IsDarkPalette(palette()) ? DecodeHelpText(bytes) + QLatin1String(DarkPageStyle) : DecodeHelpText(bytes);
+        return IsDarkPalette(QGuiApplication::palette()) ? DecodeHelpText(bytes) + QLatin1String(DarkPageStyle)
+                                                         : DecodeHelpText(bytes);
       default:
         return QByteArray::fromStdString(bytes);
     }
@@ -439,7 +443,14 @@ void HelpViewer::HighlightStems() {
 }
 
 void HelpViewer::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange && browser_) browser_->reload();  // the page's colours follow
+  // The page's colours follow, once every widget has the new palette.
+  if (event->type() == QEvent::PaletteChange && browser_) QTimer::singleShot(0, browser_, [this] {
+    const int at = browser_->verticalScrollBar()->value();
+    browser_->document()->clear();
+    browser_->reload();
+    HighlightStems();
+    browser_->verticalScrollBar()->setValue(at);
+  });
   QMainWindow::changeEvent(event);
 }
 
