@@ -48,32 +48,13 @@ QStringList SearchStems(const QString& query) {
   return stems;
 }
 
-QList<THelpHit> FindStems(const QString& text, const QStringList& stems) {
-  QList<THelpHit> hits;
-  if (stems.isEmpty()) return hits;
-  const QString folded = FoldForSearch(text);  // the same length: folding maps one to one
-  qsizetype i = 0;
-  while (i < folded.size()) {
-    while (i < folded.size() && !IsWordChar(folded[i])) ++i;
-    const qsizetype start = i;
-    while (i < folded.size() && IsWordChar(folded[i])) ++i;
-    if (i == start) continue;
-    const QStringView word = QStringView(folded).mid(start, i - start);
-    for (const QString& stem : stems) {
-      if (word.startsWith(stem)) {
-        hits.append({start, i - start});
-        break;
-      }
-    }
-  }
-  return hits;
-}
+namespace {
 
-bool MatchesAll(const QString& text, const QStringList& stems, int* hits) {
-  if (stems.isEmpty()) return false;
-  const QString folded = FoldForSearch(text);
-  std::set<qsizetype> found;
-  int count = 0;
+// The index of the first stem that begins each word of `text` (folded), with the word's place;
+// words that no stem begins are passed over.
+template <class Found>
+void ForEachMatch(const QString& text, const QStringList& stems, Found found) {
+  const QString folded = FoldForSearch(text);  // the same length: folding maps one to one
   qsizetype i = 0;
   while (i < folded.size()) {
     while (i < folded.size() && !IsWordChar(folded[i])) ++i;
@@ -83,12 +64,29 @@ bool MatchesAll(const QString& text, const QStringList& stems, int* hits) {
     const QStringView word = QStringView(folded).mid(start, i - start);
     for (qsizetype s = 0; s < stems.size(); ++s) {
       if (word.startsWith(stems[s])) {
-        found.insert(s);
-        ++count;
+        found(s, THelpHit{start, i - start});
         break;
       }
     }
   }
+}
+
+}  // namespace
+
+QList<THelpHit> FindStems(const QString& text, const QStringList& stems) {
+  QList<THelpHit> hits;
+  ForEachMatch(text, stems, [&](qsizetype, THelpHit hit) { hits.append(hit); });
+  return hits;
+}
+
+bool MatchesAll(const QString& text, const QStringList& stems, int* hits) {
+  if (stems.isEmpty()) return false;
+  std::set<qsizetype> found;
+  int count = 0;
+  ForEachMatch(text, stems, [&](qsizetype stem, THelpHit) {
+    found.insert(stem);
+    ++count;
+  });
   if (hits) *hits = count;
   return static_cast<qsizetype>(found.size()) == stems.size();
 }
