@@ -6,6 +6,7 @@ add_library(velanta_platform STATIC
   platform/Actions.cpp
   platform/Application.cpp
   platform/Bitmaps.cpp
+  platform/Appearance.cpp
   platform/Dialogs.cpp
   platform/Folders.cpp
   platform/HelpPages.cpp
@@ -52,7 +53,9 @@ set(VELANTA_WEB_ADDRESS "" CACHE STRING "The author's web address, shown in the 
 set(VELANTA_MAIL_ADDRESS "" CACHE STRING "The author's mail address, shown in the About box; empty: none shown")
 add_library(velanta_forms STATIC
   app/CommandLine.cpp
+  app/Instance.cpp
   app/Main.cpp
+  app/SettingsForm.cpp
   app/MainActions.cpp
   app/StartUp.cpp
   app/about.cpp
@@ -84,7 +87,7 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal
-                      velanta_learning_store velanta_designer velanta_printer velanta_options)
+                      velanta_learning_store velanta_designer velanta_printer velanta_options Qt6::Network)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]

@@ -113,12 +113,10 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_STRIP_FILES ON)
   # The libraries the programs link, Qt's print support among them, come from dpkg-shlibdeps
   # (without it no package is made: packaging/PackageTools.cmake). The fonts the pages, forms
-  # and printed documents are drawn with are not linked, so they are named. Without Qt's
-  # Russian texts the standard buttons read in English, which is no reason to refuse the
-  # program.
+  # and printed documents are drawn with are not linked, so they are named; so are Qt's Russian
+  # texts, without which every standard dialog and button of a Russian program reads in English.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
   # Checked again when the package is made, for a build configured without VELANTA_PACKAGE;
   # after the staging install the binaries lose the sections Debian strips.
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/PackageTools.cmake)

@@ -1,34 +1,92 @@
 #include "app/CommandLine.h"
 
+#include <cstdio>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/Application.h"
 #include "platform/Folders.h"
 #include "platform/QtText.h"
 
-TProgramOptions ParseCommandLine(const QStringList& arguments) {
-  QCommandLineParser parser;
+namespace {
+
+// The program's options, one per row: its names, what it takes and what it does.
+struct TOptions {
+  QCommandLineOption journal{QStringLiteral("journal"),
+                             QStringLiteral("Вести журнал раскладов в файле «файл» вместо обычного."),
+                             QStringLiteral("файл")};
+  QCommandLineOption knowledge{QStringLiteral("knowledge"),
+                               QStringLiteral("Читать templates.dat и values.dat из папки «папка» вместо знаний программы."),
+                               QStringLiteral("папка")};
+  QCommandLineOption newInstance{QStringLiteral("new-instance"),
+                                 QStringLiteral("Запустить ещё одну программу, даже если одна уже работает, "
+                                                "вместо того чтобы передать ей отчёты.")};
+};
+
+void SetUp(QCommandLineParser& parser, const TOptions& options) {
   parser.setApplicationDescription(QStringLiteral("Веланта: расклады рун и их толкование"));
   parser.addHelpOption();
   parser.addVersionOption();
-  // One option per row: its names, what it takes and what it does.
-  const QCommandLineOption journal(QStringLiteral("journal"),
-                                   QStringLiteral("Вести журнал раскладов в файле FILE вместо обычного."),
-                                   QStringLiteral("FILE"));
-  const QCommandLineOption knowledge(
-      QStringLiteral("knowledge"),
-      QStringLiteral("Читать templates.dat и values.dat из папки DIR вместо знаний программы."),
-      QStringLiteral("DIR"));
-  parser.addOption(journal);
-  parser.addOption(knowledge);
-  parser.addPositionalArgument(QStringLiteral("FILE.rtf"), QStringLiteral("Сохранённые отчёты: показать каждый."),
-                               QStringLiteral("[FILE.rtf…]"));
+  parser.addOption(options.journal);
+  parser.addOption(options.knowledge);
+  parser.addOption(options.newInstance);
+  parser.addPositionalArgument(QStringLiteral("отчёт.rtf"), QStringLiteral("Сохранённые отчёты: показать каждый."),
+                               QStringLiteral("[отчёт.rtf…]"));
+}
+
+// The help text with the usage line naming the command, not the path the launcher ran.
+QString HelpText(const QCommandLineParser& parser, const QString& programPath) {
+  QString text = parser.helpText();
+  const qsizetype lineEnd = text.indexOf(u'\n');
+  const qsizetype at = text.left(lineEnd).indexOf(programPath);
+  if (!programPath.isEmpty() && at >= 0) text.replace(at, programPath.size(), QString::fromLatin1(CommandName));
+  return text;
+}
+
+void Print(std::FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromUtf8(ProgramTitle));
+  QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
+  InstallQtTranslations(core);
+  QCommandLineParser parser;
+  const TOptions options;
+  SetUp(parser, options);
+  const QStringList arguments = QCoreApplication::arguments();
+  // An option this parser does not know may be one of Qt's own (-style, -platform …), which
+  // only the application object takes off the command line: ParseCommandLine tells the rest.
+  if (!parser.parse(arguments)) return std::nullopt;
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    Print(stdout, HelpText(parser, arguments.value(0)));
+    return 0;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    Print(stdout, QString::fromUtf8(ProgramTitle) + u' ' + QStringLiteral(VELANTA_VERSION) + u'\n');
+    return 0;
+  }
+  return std::nullopt;
+}
+
+TProgramOptions ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  const TOptions named;
+  SetUp(parser, named);
   parser.process(arguments);
 
   TProgramOptions options;
-  if (parser.isSet(journal)) options.journal = ToPath(parser.value(journal));
-  if (parser.isSet(knowledge)) options.knowledge = ToPath(QFileInfo(parser.value(knowledge)).absoluteFilePath());
+  if (parser.isSet(named.journal)) options.journal = ToPath(parser.value(named.journal));
+  if (parser.isSet(named.knowledge))
+    options.knowledge = ToPath(QFileInfo(parser.value(named.knowledge)).absoluteFilePath());
+  options.newInstance = parser.isSet(named.newInstance);
   for (const QString& report : parser.positionalArguments()) {
     options.reports << QFileInfo(report).absoluteFilePath();
   }

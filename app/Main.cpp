@@ -5,7 +5,11 @@
 #include <string_view>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QUrl>
 #include <QDesktopServices>
@@ -24,8 +28,10 @@
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 #include <QToolButton>
 
+#include "app/SettingsForm.h"
 #include "app/about.h"
 #include "help/Htmlhelp.h"
 #include "interpret/ReportViewer.h"
@@ -36,6 +42,7 @@
 #include "designer/DesignerForm.h"
 #include "learning/LearningForm.h"
 #include "platform/Actions.h"
+#include "platform/Dialogs.h"
 #include "files/SafeSave.h"
 #include "platform/HelpPages.h"
 #include "platform/RecentFiles.h"
@@ -81,6 +88,7 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   MdiArea = new QMdiArea(this);
   MdiArea->setBackground(palette().brush(QPalette::Dark));  // the application workspace colour
   setCentralWidget(MdiArea);
+  setAcceptDrops(true);
   Journal = new TJournalKeeper(this);
   // A text saved from one window shows in the others that show the same reading.
   connect(Journal, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
@@ -95,6 +103,16 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   CreateMenus();
   CreateActions();
   CreateToolBar();
+  // The close keys belong to «Закрыть», which shows them; a window's own system menu claims
+  // them too, and a key that two commands claim runs neither.
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+    if (!window || !window->systemMenu()) return;
+    for (QAction* own : window->systemMenu()->actions()) {
+      for (const QKeySequence& key : FileClose1->shortcuts()) {
+        if (own->shortcuts().contains(key)) own->setShortcuts({});
+      }
+    }
+  });
   connect(RecentReports1, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentReports);
   UpdateWindowMenu();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -118,6 +136,41 @@ void TMainForm::RestoreGeometry() {
   }
   const bool maximised = settings.value(MaximisedKey, true).toBool();
   setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+namespace {
+
+// The local files a drag carries; none when it carries anything else as well.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    files << url.toLocalFile();
+  }
+  return files;
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // Once the drop is over: the viewer is modal, and the program the files came from waits
+  // for the drop to end.
+  QTimer::singleShot(0, this, [this, files] {
+    for (const QString& file : files) OpenRecentReport(file);
+  });
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) MdiArea->setBackground(palette().brush(QPalette::Dark));
+  QMainWindow::changeEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -274,6 +327,16 @@ void TMainForm::Learn1Execute() {
   learningForm_->show();
 }
 
+void TMainForm::Settings1Execute() {
+  TSettingsForm settings(this, Journal->Recording());
+  if (settings.exec() != QDialog::Accepted) return;
+  settings.ApplyAppearance();
+  if (settings.Recording->isChecked() != Journal->Recording()) {
+    JournalRecord1->setChecked(settings.Recording->isChecked());
+    JournalRecord1Execute();
+  }
+}
+
 void TMainForm::NewSpreadClick(std::size_t index) {
   const TRuneDeskTpl& tpl = knowledge_->templates.items[index];
   OpenSpread(tpl, TRuneDesk(tpl), FromCp1251(tpl.name));
@@ -374,7 +437,7 @@ void TMainForm::OwnKnowledge1Execute() {
     SaveFileSafely(ToPath(example), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                    "пример своих раскладов");
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) ShowFolderPlace(this, folder);
 }
 
 // The spread designer, made on first use, opens with a new spread started. What it saves is

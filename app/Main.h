@@ -16,6 +16,8 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QIcon;
 class QMdiArea;
@@ -102,6 +104,7 @@ public:
   QAction* Journal1 = nullptr;               // «Журнал»: the journal window
   QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
   QAction* Learn1 = nullptr;                 // «Учить руны» (Ctrl+L): the learning window
+  QAction* Settings1 = nullptr;              // «Настройки…»: the look and the remembered choices
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -120,6 +123,11 @@ private:
   struct TActionRow;
   enum class TMenuPlace : unsigned char;
   void closeEvent(QCloseEvent* event) override;
+  // The workspace takes its colour from the palette again when the look changes.
+  void changeEvent(QEvent* event) override;
+  // Reports dropped on the window open in the viewer, as if chosen with «Открыть».
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void RestoreGeometry();
   void CreateImageList();
   void CreateMenus();
@@ -141,6 +149,7 @@ private:
   void UpdateRecentReports();
   void OwnKnowledge1Execute();
   void SpreadDesigner1Execute();
+  void Settings1Execute();
   void HelpContext1Execute();
   void FileClose1Execute();
   void FileSave1Execute();

@@ -23,6 +23,17 @@ enum RowFlag : unsigned {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A caption as read: "&&" stands for "&", a single "&" marks the letter after it and goes, and
+// the ellipsis of a command that asks for more stays.
+QString WithoutMnemonic(const QString& caption) {
+  QString plain;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
+}
+
 }  // namespace
 
 // Where a row's action stands in the main menu; the rows of one menu stand in table order.
@@ -62,6 +73,9 @@ void TMainForm::CreateActions() {
       QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_N).toCombined();
   const int ctrlO = QKeyCombination(Qt::ControlModifier, Qt::Key_O).toCombined();
   const int ctrlS = QKeyCombination(Qt::ControlModifier, Qt::Key_S).toCombined();
+  const int ctrlShiftS = QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S).toCombined();
+  const int ctrlW = QKeyCombination(Qt::ControlModifier, Qt::Key_W).toCombined();
+  const int ctrlQ = QKeyCombination(Qt::ControlModifier, Qt::Key_Q).toCombined();
   const int f9 = QKeyCombination(Qt::Key_F9).toCombined();
   const int ctrlJ = QKeyCombination(Qt::ControlModifier, Qt::Key_J).toCombined();
   const int ctrlL = QKeyCombination(Qt::ControlModifier, Qt::Key_L).toCombined();
@@ -79,12 +93,14 @@ void TMainForm::CreateActions() {
        P::New, &M::ManualEntry1Execute, &M::TemplatesUpdate},
       {&M::FileOpen1, "&Открыть", "Открыть отчёт", ctrlO, 7, P::Runes, &M::FileOpen1Execute,
        &M::Always},
-      {&M::FileClose1, "&Закрыть", "Закрыть текущее окно", 0, 5, P::Runes, &M::FileClose1Execute,
+      {&M::FileClose1, "&Закрыть", "Закрыть текущее окно", ctrlW, 5, P::Runes, &M::FileClose1Execute,
        &M::SubWindowUpdate, NoMenuIcon},
       {&M::FileSave1, "&Сохранить", "Сохранить интерпретацию", ctrlS, 8, P::Runes,
        &M::FileSave1Execute, &M::ActiveChildUpdate},
-      {&M::FileSaveAsItem, "Сохранить &как…", "", 0, NoImage, P::Runes, &M::FileSave1Execute,
+      {&M::FileSaveAsItem, "Сохранить &как…", "", ctrlShiftS, NoImage, P::Runes, &M::FileSave1Execute,
        &M::ActiveChildUpdate},
+      {&M::Interpret1, "&Интерпретация", "Показать интерпретацию", f9, 12, P::Runes,
+       &M::Interpret1Execute, &M::ActiveChildUpdate},
       {&M::WholeReading1, "В&есь расклад", "Показать весь расклад с толкованием одним документом", 0,
        NoImage, P::Runes, &M::WholeReading1Execute, &M::ActiveChildUpdate},
       {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
@@ -109,8 +125,10 @@ void TMainForm::CreateActions() {
        &M::SpreadDesigner1Execute, &M::Always},
       {&M::OwnKnowledge1, "Открыть папку своих р&аскладов", "Папка ваших файлов templates.dat и values.dat", 0,
        NoImage, P::Runes, &M::OwnKnowledge1Execute, &M::Always},
+      {&M::Settings1, "Настро&йки…", "Оформление программы и ведение журнала", 0, NoImage, P::Runes,
+       &M::Settings1Execute, &M::Always},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::FileExit1, "В&ыход", "Выход из программы", 0, NoImage, P::Runes, &M::FileExit1Execute,
+      {&M::FileExit1, "В&ыход", "Выход из программы", ctrlQ, NoImage, P::Runes, &M::FileExit1Execute,
        &M::Always},
       {&M::WindowCascade1, "Окна &каскадом", "Окна каскадом", 0, 17, P::Window,
        &M::WindowCascade1Execute, &M::ChildrenUpdate},
@@ -128,13 +146,13 @@ void TMainForm::CreateActions() {
        &M::Always},
       {&M::HelpContext1, "Справка о том, что на экране", "Справка о том, что на экране",
        QKeyCombination(Qt::Key_F1).toCombined(), NoImage, P::None, &M::HelpContext1Execute, &M::Always},
-      {&M::Interpret1, "Интерпретация", "Показать интерпретацию", f9, 12, P::None,
-       &M::Interpret1Execute, &M::ActiveChildUpdate},
       {&M::HelpContents1, "Справка", "Справка", 0, 20, P::None, &M::HelpContents1Execute,
        &M::Always},
   };
   ActionList1 = new TActionList(this);
   for (const TActionRow& row : rows) AddAction(row);
+  // Ctrl+F4 closes a window too, as everywhere on the desktop; Ctrl+W is the one shown.
+  FileClose1->setShortcuts({QKeySequence(ctrlW), QKeySequence(Qt::ControlModifier | Qt::Key_F4)});
   Journal1->setIcon(JournalIcon());
   JournalRecord1->setChecked(Journal->Recording());
 }
@@ -156,8 +174,12 @@ void TMainForm::AddAction(const TActionRow& row) {
   else if (menu) menu->addAction(action);
   if (action->isSeparator()) return;
 
-  action->setToolTip(Text(row.hint));
   action->setStatusTip(Text(row.hint));
+  // The tool tip says the shortcut too, as the menu does.
+  const QString hint = Text(row.hint).isEmpty() ? WithoutMnemonic(Text(row.caption)) : Text(row.hint);
+  action->setToolTip(row.shortcut == 0 ? hint
+                                       : hint + QStringLiteral(" (%1)").arg(QKeySequence(row.shortcut).toString(
+                                                    QKeySequence::NativeText)));
   if (row.shortcut != 0) action->setShortcut(QKeySequence(row.shortcut));
   if (row.image != NoImage) action->setIcon(Buttons[static_cast<std::size_t>(row.image)]);
   action->setIconVisibleInMenu(!(row.flags & NoMenuIcon));

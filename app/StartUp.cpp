@@ -5,13 +5,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 
+#include "app/Instance.h"
 #include "app/Main.h"
 #include "interpret/ReportViewer.h"
 #include "journal/Journal.h"
 #include "journal/JournalKeeper.h"
+#include "platform/Appearance.h"
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Icons.h"
 #include "platform/KeyboardCues.h"
 #include "platform/QtText.h"
@@ -88,8 +93,14 @@ void SetUpApplication(QApplication& app) {
   QGuiApplication::setDesktopFileName(QStringLiteral(VELANTA_APP_ID));
   QCoreApplication::setApplicationVersion(QStringLiteral(VELANTA_VERSION));
   InstallQtTranslations(app);
+  // Dates, calendars and numbers in Russian under any LANG, as the texts are.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  ApplyAppearance(app, SavedAppearance());
   UseDarkPaletteWhenAsked(app);
   ShowMnemonicsWithAlt(app);
+  // Before the first file dialog reads it: Qt's memory of folders, shared with every Qt
+  // program, may name one whose listing would hang the dialog.
+  ForgetUnusableSharedFolders();
 }
 
 TKnowledgePtr LoadKnowledgeWithWarnings(const TKnowledgeFiles& files) {
@@ -120,8 +131,23 @@ std::filesystem::path JournalFile(const TProgramOptions& options) {
 }
 
 int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
+  // One program per journal: a second start shows its reports in the first one and ends.
+  const QString address = InstanceAddress(JournalFile(options));
+  if (!options.newInstance && HandToRunningProgram(address, options.reports)) return 0;
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
+  TInstanceServer instance;
+  if (!options.newInstance) instance.Listen(address);
+  QObject::connect(&instance, &TInstanceServer::Started, mainForm.get(), [form = mainForm.get()](const QStringList& reports) {
+    form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    form->show();
+    form->raise();
+    form->activateWindow();
+    // Once the later start has its answer: the viewer is modal.
+    QTimer::singleShot(0, form, [form, reports] {
+      for (const QString& report : reports) ShowReport(report, form);
+    });
+  });
   // On a thread of its own, once the window is up: the check of a large journal does not hold
   // up the start.
   mainForm->Journal->OpenWhenIdle(JournalFile(options), !options.journal);

@@ -43,12 +43,14 @@ struct TProgramOptions {
   std::optional<std::filesystem::path> journal;    // --journal FILE
   std::optional<std::filesystem::path> knowledge = std::nullopt;  // --knowledge DIR, for the shipped folder
   QStringList reports = {};  // FILE.rtf…, shown once the window is up
+  bool newInstance = false;  // --new-instance: start even when the program already runs
 };
 
 // The journal file of a run: the one given, else the one the user started in place of a
 // damaged journal, else the user's default (DefaultJournalPath).
 std::filesystem::path JournalFile(const TProgramOptions& options);
 
-// The whole run: the main window and the message loop. Returns the exit status: 0, or 1 when
-// the start had to be abandoned.
+// The whole run: the main window and the message loop. When a program already runs on the same
+// journal (and --new-instance was not given), it is handed the reports instead and the run ends
+// at once. Returns the exit status: 0, or 1 when the start had to be abandoned.
 int RunProgram(const TKnowledgeFiles& files = {}, const TProgramOptions& options = {});

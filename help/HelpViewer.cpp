@@ -1,14 +1,23 @@
 #include "help/HelpViewer.h"
 
 #include "help/ChmFile.h"
+#include "help/HelpSearch.h"
 #include "help/Sitemap.h"
+#include "platform/Appearance.h"
 #include "platform/QtText.h"
 #include "platform/ScreenFit.h"
 #include "platform/Settings.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTextDocument>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStringDecoder>
@@ -19,6 +28,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +37,18 @@ constexpr int kPageRole = Qt::UserRole;
 // The help window leaves room beside it for the window it explains.
 constexpr double ScreenShare = 0.9;
 const QString kScheme = QStringLiteral("chm");
+
+// Laid over the pages' own style sheet when the program looks dark: the same parts, in colours
+// that read on a dark ground.
+constexpr char DarkPageStyle[] =
+    "\nbody { color: #e4e4e4; background-color: #1e1e20; }"
+    "\nh1, h2 { color: #e9c993; }"
+    "\na { color: #8cbcff; }"
+    "\ncode, pre, .code { color: #b9dfb4; }"
+    "\npre { background-color: #2b2b30; }"
+    "\n.note { background-color: #3b3424; color: #efe2bd; }"
+    "\n.seealso { color: #b4b4b4; }"
+    "\ntable.list th { background-color: #4a3e2a; color: #f2e7d0; }\n";
 
 // Help texts are UTF-8 or, when they say so or are not valid UTF-8, code page 1251.
 QString DecodeHelpText(const std::string& bytes) {
@@ -86,8 +108,11 @@ public:
     if (target.kind != HelpTarget::Kind::Inside || !chm_->Read(target.path, bytes)) return {};
     switch (type) {
       case QTextDocument::HtmlResource:
-      case QTextDocument::StyleSheetResource:
         return DecodeHelpText(bytes);
+      case QTextDocument::StyleSheetResource:
+        // The pages are written for a light ground; on a dark one their colours give way.
+        return IsDarkPalette(QGuiApplication::palette()) ? DecodeHelpText(bytes) + QLatin1String(DarkPageStyle)
+                                                         : DecodeHelpText(bytes);
       default:
         return QByteArray::fromStdString(bytes);
     }
@@ -126,6 +151,7 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName
   BuildActions();
   FillContents();
   FillIndex();
+  BuildSearch();
   resize(980, 700);
   RememberWindowSize(*this, QStringLiteral("help"));
   FitToScreen(*this, ScreenShare);
@@ -316,8 +342,121 @@ void HelpViewer::LinkActivated(const QUrl& url) {
   }
 }
 
+void HelpViewer::BuildSearch() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
+  auto* row = new QHBoxLayout;
+  searchLine_ = new QLineEdit;
+  searchLine_->setPlaceholderText(QStringLiteral("Слова для поиска"));
+  searchLine_->setClearButtonEnabled(true);
+  auto* find = new QPushButton(QStringLiteral("Найти"));
+  row->addWidget(searchLine_, 1);
+  row->addWidget(find);
+  searchResults_ = new QListWidget;
+  layout->addLayout(row);
+  layout->addWidget(searchResults_);
+  tabs_->addTab(page, QStringLiteral("Поиск"));
+  connect(searchLine_, &QLineEdit::returnPressed, this, [this] { Search(searchLine_->text()); });
+  connect(find, &QPushButton::clicked, this, [this] { Search(searchLine_->text()); });
+  connect(searchResults_, &QListWidget::itemActivated, this, &HelpViewer::SearchItemChosen);
+  connect(searchResults_, &QListWidget::itemClicked, this, &HelpViewer::SearchItemChosen);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { HighlightStems(); });
+}
+
+void HelpViewer::Search(const QString& query) {
+  if (searchLine_->text() != query) searchLine_->setText(query);
+  if (searchPages_.empty()) {
+    // Every page the contents or the index leads to, once, in contents order.
+    std::vector<std::pair<std::string, QString>> pages;
+    const auto add = [&](const QString& page, const QString& title) {
+      const std::string path = ToUtf8(page.section(u'#', 0, 0));
+      if (path.empty()) return;
+      for (const auto& known : pages) {
+        if (known.first == path) return;
+      }
+      pages.emplace_back(path, title.trimmed());
+    };
+    for (QTreeWidgetItemIterator it(contents_); *it; ++it) add((*it)->data(0, kPageRole).toString(), (*it)->text(0));
+    for (int i = 0; index_ && i < index_->count(); ++i)
+      add(index_->item(i)->data(kPageRole).toString(), index_->item(i)->text());
+    for (const auto& [path, title] : pages) {
+      std::string bytes;
+      if (!chm_->Read(path, bytes)) continue;
+      QTextDocument document;
+      document.setHtml(DecodeHelpText(bytes));
+      const QString named = document.metaInformation(QTextDocument::DocumentTitle).trimmed();
+      searchPages_.push_back({path, named.isEmpty() ? title : named, document.toPlainText()});
+    }
+  }
+  searchStems_ = SearchStems(query);
+  searchResults_->clear();
+  std::vector<std::pair<int, const TSearchPage*>> found;
+  for (const TSearchPage& page : searchPages_) {
+    int hits = 0;
+    if (MatchesAll(page.text + u'\n' + page.title, searchStems_, &hits)) found.emplace_back(hits, &page);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [hits, page] : found) {
+    auto* item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(page->title).arg(hits), searchResults_);
+    item->setData(kPageRole, QString::fromStdString(page->path));
+  }
+  if (found.empty() && !searchStems_.isEmpty()) {
+    auto* none = new QListWidgetItem(QStringLiteral("Ничего не найдено"), searchResults_);
+    none->setFlags(Qt::NoItemFlags);
+  }
+  HighlightStems();
+}
+
+void HelpViewer::SearchItemChosen(QListWidgetItem* item) {
+  if (!item) return;
+  const std::string page = ToUtf8(item->data(kPageRole).toString());
+  if (page.empty()) return;
+  if (page != CurrentPage()) OpenPage(page);
+  HighlightStems();
+}
+
+// Marks the words found on the page shown while the search tab is in front, and brings the
+// first of them into view.
+void HelpViewer::HighlightStems() {
+  QList<QTextEdit::ExtraSelection> marks;
+  const bool searching = searchResults_ && tabs_->currentWidget() == searchResults_->parentWidget();
+  if (searching) {
+    QTextCharFormat marked;
+    marked.setBackground(QColor(0xFF, 0xE0, 0x4D));
+    marked.setForeground(Qt::black);
+    QTextDocument* document = browser_->document();
+    for (const THelpHit& hit : FindStems(document->toRawText(), searchStems_)) {
+      QTextCursor cursor(document);
+      cursor.setPosition(static_cast<int>(hit.start));
+      cursor.setPosition(static_cast<int>(hit.start + hit.length), QTextCursor::KeepAnchor);
+      marks.append({cursor, marked});
+    }
+  }
+  browser_->setExtraSelections(marks);
+  if (!marks.isEmpty()) {
+    QTextCursor first = marks.front().cursor;
+    first.clearSelection();
+    browser_->setTextCursor(first);
+    browser_->ensureCursorVisible();
+  }
+}
+
+void HelpViewer::changeEvent(QEvent* event) {
+  // The page's colours follow, once every widget has the new palette.
+  if (event->type() == QEvent::PaletteChange && browser_) QTimer::singleShot(0, browser_, [this] {
+    const int at = browser_->verticalScrollBar()->value();
+    browser_->document()->clear();
+    browser_->reload();
+    HighlightStems();
+    browser_->verticalScrollBar()->setValue(at);
+  });
+  QMainWindow::changeEvent(event);
+}
+
 // Keeps the contents tree on the page shown, without opening it again.
 void HelpViewer::PageChanged(const QUrl& url) {
+  HighlightStems();
   const auto it = contentsByPage_.find(ToUtf8(url.path(QUrl::FullyDecoded)));
   if (it == contentsByPage_.end()) return;
   const QSignalBlocker blocker(contents_);

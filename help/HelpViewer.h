@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <QStringList>
 
 class ChmFile;
 class HelpBrowser;
@@ -42,7 +45,15 @@ public:
   QTabWidget* Tabs() const { return tabs_; }
   QTreeWidget* Contents() const { return contents_; }
   QListWidget* Index() const { return index_; }
+  // The search tab: its words and the pages found, best first.
+  QLineEdit* SearchLine() const { return searchLine_; }
+  QListWidget* SearchResults() const { return searchResults_; }
+  // Looks for the words of `query` in every page and lists the pages that hold them all.
+  void Search(const QString& query);
   QTextBrowser* Browser() const;
+
+protected:
+  void changeEvent(QEvent* event) override;
 
 private:
   HelpViewer(std::unique_ptr<ChmFile> chm, const std::string& fileName, QWidget* owner);
@@ -57,6 +68,9 @@ private:
   void ContentsItemChosen(QTreeWidgetItem* item);
   void IndexItemChosen(QListWidgetItem* item);
   void IndexFilterEdited(const QString& text);
+  void BuildSearch();
+  void SearchItemChosen(QListWidgetItem* item);
+  void HighlightStems();
   void LinkActivated(const QUrl& url);
   void PageChanged(const QUrl& url);
 
@@ -69,4 +83,14 @@ private:
   QLineEdit* indexFilter_ = nullptr;
   HelpBrowser* browser_ = nullptr;
   std::map<std::string, QTreeWidgetItem*> contentsByPage_;
+  QLineEdit* searchLine_ = nullptr;
+  QListWidget* searchResults_ = nullptr;
+  QStringList searchStems_;
+  // Every page's title and plain text, read on the first search.
+  struct TSearchPage {
+    std::string path;
+    QString title;
+    QString text;
+  };
+  std::vector<TSearchPage> searchPages_;
 };

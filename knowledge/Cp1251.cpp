@@ -29,14 +29,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at `i`; returns false on malformed input.
+// Decodes one UTF-8 sequence at `i`; returns false on malformed input: a stray or missing
+// continuation byte, an overlong form, a surrogate or a code point past U+10FFFF.
 bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
   const auto lead = static_cast<unsigned char>(s[i]);
   int extra = 0;
+  char32_t least = 0;
   if (lead < 0x80) { cp = lead; }
-  else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1F; extra = 1; }
-  else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0F; extra = 2; }
-  else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07; extra = 3; }
+  else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1F; extra = 1; least = 0x80; }
+  else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0F; extra = 2; least = 0x800; }
+  else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07; extra = 3; least = 0x10000; }
   else return false;
   if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false;
   for (int k = 1; k <= extra; ++k) {
@@ -44,6 +46,7 @@ bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
     if ((next & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (next & 0x3F);
   }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
   i += static_cast<std::size_t>(extra) + 1;
   return true;
 }
@@ -90,11 +93,20 @@ bool Utf8ToCp1251(std::string_view utf8, std::string& out, std::size_t* badOffse
   return true;
 }
 
-bool IsUtf8(std::string_view text) {
+TUtf8Scan ScanUtf8(std::string_view text) {
+  TUtf8Scan scan;
   std::size_t i = 0;
   char32_t cp = 0;
   while (i < text.size()) {
-    if (!NextUtf8(text, i, cp)) return false;
+    const std::size_t start = i;
+    if (NextUtf8(text, i, cp)) {
+      if (i - start > 1) ++scan.multiByte;
+      continue;
+    }
+    if (scan.malformed++ == 0) scan.firstMalformed = start;
+    i = start + 1;
   }
-  return true;
+  return scan;
 }
+
+bool IsUtf8(std::string_view text) { return ScanUtf8(text).malformed == 0; }

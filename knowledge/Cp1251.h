@@ -16,5 +16,18 @@ int UnicodeToCp1251(char32_t codePoint);
 std::string Cp1251ToUtf8(std::string_view text);
 bool Utf8ToCp1251(std::string_view utf8, std::string& out, std::size_t* badOffset = nullptr);
 
-// True when `text` is well-formed UTF-8 throughout.
+// True when `text` is well-formed UTF-8 throughout: no overlong form, no surrogate, nothing
+// past U+10FFFF.
 bool IsUtf8(std::string_view text);
+
+// What `text` looks like read as UTF-8: its well-formed sequences of two or more bytes, the
+// bytes where a malformed one starts, and the offset of the first of those.
+struct TUtf8Scan {
+  std::size_t multiByte = 0;
+  std::size_t malformed = 0;
+  std::size_t firstMalformed = std::string_view::npos;
+};
+TUtf8Scan ScanUtf8(std::string_view text);
+
+// The byte-order mark some editors put before UTF-8 text.
+inline constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";

@@ -10,12 +10,14 @@
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 
-// A user's file as the loaders read it (CP1251). Text that is well-formed UTF-8 and holds
-// characters beyond ASCII is taken as UTF-8 and converted; any other text is taken as CP1251 as
-// it stands. False when a UTF-8 character has no CP1251 byte: *line then gets its 1-based line
-// and *character the character itself (UTF-8).
+// A user's file as the loaders read it (CP1251). A file that starts with the UTF-8 byte-order
+// mark is UTF-8, the mark dropped. Without it, text that is well-formed UTF-8 and holds
+// characters beyond ASCII is UTF-8, and so is text with more well-formed UTF-8 sequences than
+// malformed ones (a UTF-8 file with a broken byte); any other text is CP1251 as it stands.
+// False when UTF-8 text holds a malformed sequence or a character with no CP1251 byte: *line
+// then gets its 1-based line and *reason says what is wrong there, in Russian (UTF-8).
 bool UserTextToCp1251(std::string_view raw, std::string& cp1251, int* line = nullptr,
-                      std::string* character = nullptr);
+                      std::string* reason = nullptr);
 
 // A user's file that could not be taken: which file, the 1-based line (0 for the whole file)
 // and why, in Russian (UTF-8).

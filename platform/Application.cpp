@@ -61,6 +61,13 @@ QPalette DarkPalette() {
   p.setColor(QPalette::HighlightedText, Qt::white);
   p.setColor(QPalette::Link, QColor(120, 180, 255));
   p.setColor(QPalette::PlaceholderText, disabled);
+  p.setColor(QPalette::LinkVisited, QColor(190, 150, 255));
+  // The frame shades, and the ground of the spread windows' workspace (Dark).
+  p.setColor(QPalette::Light, QColor(75, 75, 80));
+  p.setColor(QPalette::Midlight, QColor(60, 60, 64));
+  p.setColor(QPalette::Mid, QColor(38, 38, 41));
+  p.setColor(QPalette::Dark, QColor(22, 22, 24));
+  p.setColor(QPalette::Shadow, QColor(8, 8, 8));
   return p;
 }
 

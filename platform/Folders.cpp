@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/Dialogs.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -66,6 +67,7 @@ void RememberFolderOf(const QString& key, const QString& fileName) {
 }
 
 void OpenDialogIn(QFileDialog& dialog, const QString& key) {
+  GuardFileDialog(dialog);
   dialog.setHistory({});
   dialog.setDirectory(DialogFolder(key));
 }

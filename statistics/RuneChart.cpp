@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include "platform/Appearance.h"
 #include "statistics/Summary.h"
 
 namespace {
@@ -28,26 +29,38 @@ QColor WithAlpha(QColor colour, int alpha) {
   return colour;
 }
 
-// The chart's colours, taken from the palette so that it reads on a light and on a dark ground.
-struct Colours {
-  QColor base, text, upright, reversed, alike, byHand, band, mark, hover, grid;
-};
+using Colours = RuneChartColours;
 
-Colours ColoursOf(const QPalette& palette) {
+// `colour` moved toward `toward` until it stands out from `ground` by `ratio`.
+QColor WithContrast(QColor colour, const QColor& ground, const QColor& toward, double ratio) {
+  for (int step = 0; step < 20 && ContrastRatio(colour, ground) < ratio; ++step) colour = Mix(colour, toward, 0.1);
+  return colour;
+}
+
+}  // namespace
+
+// The chart's colours, taken from the palette so that it reads on a light and on a dark ground.
+RuneChartColours RuneChartColoursOf(const QPalette& palette) {
   Colours c;
   c.base = palette.color(QPalette::Base);
-  c.text = palette.color(QPalette::Text);
   const bool dark = c.base.lightness() < 128;
-  c.upright = palette.color(QPalette::Highlight);
-  c.reversed = Mix(c.upright, c.base, 0.5);
-  c.alike = Mix(c.text, c.base, 0.55);
-  c.byHand = Mix(c.text, c.base, 0.25);
+  const QColor far = dark ? QColor(Qt::white) : QColor(Qt::black);
+  c.text = WithContrast(palette.color(QPalette::Text), c.base, far, 4.5);
+  c.upright = WithContrast(palette.color(QPalette::Highlight), c.base, c.text, 3.0);
+  // Reversed: the same hue further from the ground, so that it is told from upright and from
+  // the ground alike.
+  c.reversed = WithContrast(Mix(c.upright, c.text, 0.45), c.base, c.text, 3.0);
+  c.reversed = WithContrast(c.reversed, c.upright, far, 1.5);
+  c.alike = WithContrast(Mix(c.text, c.base, 0.55), c.base, c.text, 3.0);
+  c.byHand = WithContrast(Mix(c.text, c.base, 0.25), c.base, c.text, 3.0);
   c.band = WithAlpha(c.text, dark ? 40 : 28);
-  c.mark = dark ? QColor(255, 145, 110) : QColor(176, 36, 24);
+  c.mark = WithContrast(dark ? QColor(255, 145, 110) : QColor(176, 36, 24), c.base, far, 4.5);
   c.hover = WithAlpha(c.upright, 40);
   c.grid = WithAlpha(c.text, 40);
   return c;
 }
+
+namespace {
 
 // A step of 1, 2 or 5 times a power of ten that cuts `range` into about `parts` pieces.
 double NiceStep(double range, int parts) {
@@ -162,7 +175,7 @@ int RuneChart::RuneAt(const QPoint& point) const {
 void RuneChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const Colours c = ColoursOf(palette());
+  const Colours c = RuneChartColoursOf(palette());
   painter.fillRect(rect(), c.base);
   if (names_.size() < kRows) return;
   const Layout l = ComputeLayout();
@@ -193,7 +206,7 @@ void RuneChart::paintEvent(QPaintEvent*) {
 }
 
 void RuneChart::PaintAxis(QPainter& painter, const Layout& l) const {
-  const Colours c = ColoursOf(palette());
+  const Colours c = RuneChartColoursOf(palette());
   const int bottom = l.top + l.rowHeight * kRows;
   const double step = NiceStep(l.scaleMax, std::max(2, (l.plotRight - l.plotLeft) / 70));
   const QFontMetrics fm(font());
@@ -208,7 +221,7 @@ void RuneChart::PaintAxis(QPainter& painter, const Layout& l) const {
 }
 
 void RuneChart::PaintRow(QPainter& painter, const Layout& l, int rune) const {
-  const Colours c = ColoursOf(palette());
+  const Colours c = RuneChartColoursOf(palette());
   const RuneFigures& f = stats_.perRune[static_cast<std::size_t>(rune)];
   const QRectF row(0, l.top + rune * l.rowHeight, width(), l.rowHeight);
   if (rune == hovered_) painter.fillRect(row, c.hover);
@@ -253,7 +266,7 @@ void RuneChart::PaintRow(QPainter& painter, const Layout& l, int rune) const {
 // Draws the legend when `painter` is given, and returns the height it takes either way (its
 // entries wrap onto as many lines as the width asks).
 int RuneChart::PaintLegend(QPainter* painter) const {
-  const Colours c = ColoursOf(palette());
+  const Colours c = RuneChartColoursOf(palette());
   const QFontMetrics fm(font());
   const int box = fm.height() * 2 / 3;
   int x = kPad, y = kPad;

@@ -4,10 +4,20 @@
 // named.
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QStringList>
 #include <QWidget>
 
 #include "statistics/JournalStatistics.h"
+
+// The chart's colours on a palette: its ground and text, the marks, the bars (upright,
+// reversed, runes alike both ways, entered by hand) and the faint parts. Bars and marks keep a
+// contrast of at least 3:1 against the ground, the text 4.5:1, on a light and on a dark palette.
+struct RuneChartColours {
+  QColor base, text, upright, reversed, alike, byHand, band, mark, hover, grid;
+};
+RuneChartColours RuneChartColoursOf(const QPalette& palette);
 
 class RuneChart : public QWidget {
   Q_OBJECT

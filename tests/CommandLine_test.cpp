@@ -15,6 +15,8 @@ TEST(CommandLine, OptionsAndReports) {
   EXPECT_FALSE(none.journal);
   EXPECT_FALSE(none.knowledge);
   EXPECT_TRUE(none.reports.isEmpty());
+  EXPECT_FALSE(none.newInstance);
+  EXPECT_TRUE(ParseCommandLine({QStringLiteral("velanta"), QStringLiteral("--new-instance")}).newInstance);
 
   const TProgramOptions all = ParseCommandLine(
       {QStringLiteral("velanta"), QStringLiteral("--journal"), QStringLiteral("/tmp/j.sqlite"),
@@ -41,20 +43,29 @@ TEST(CommandLine, KnowledgeComesFromTheGivenFolderWithTheUsersOwnOverIt) {
   qputenv("XDG_DATA_HOME", before);
 }
 
-// The program itself: --help and --version print and end without a window.
-TEST(CommandLine, HelpAndVersionPrintAndEnd) {
+// The program itself: --help and --version print and end, with no display to be had (over ssh,
+// on a text console); the usage line names the command, not the path that started it.
+TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplay) {
   for (const char* option : {"--help", "--version"}) {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VELANTA_PROGRAM), {QString::fromLatin1(option)});
     ASSERT_TRUE(program.waitForFinished(20000)) << option;
-    EXPECT_EQ(program.exitCode(), 0) << option;
     const QString out = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << option << "\n" << out.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << option << "\n" << out.toStdString();
     if (std::string_view(option) == "--version") {
       EXPECT_TRUE(out.contains(QStringLiteral(VELANTA_VERSION))) << out.toStdString();
     } else {
-      for (const char* named : {"--journal", "--knowledge", "--version", "FILE.rtf"})
-        EXPECT_TRUE(out.contains(QString::fromLatin1(named))) << named << "\n" << out.toStdString();
+      EXPECT_TRUE(out.startsWith(QStringLiteral("Использование: velanta [параметры]"))) << out.toStdString();
+      for (const char* named : {"--journal", "--knowledge", "--new-instance", "--version", "отчёт.rtf"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(named))) << named << "\n" << out.toStdString();
     }
   }
 }

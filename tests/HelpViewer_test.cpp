@@ -66,10 +66,39 @@ TEST(HelpViewer, ShowsTheContentsIndexAndFirstPage) {
             (QStringList{"Веланта", "Расклады", "Руны", "Файлы знаний"}));
   EXPECT_EQ(viewer->Contents()->topLevelItem(1)->childCount(), 11);
   EXPECT_EQ(viewer->CurrentPage(), "/index.html");
-  EXPECT_EQ(viewer->Tabs()->count(), 2);
+  EXPECT_EQ(viewer->Tabs()->count(), 3);  // contents, index, search
   ASSERT_TRUE(viewer->Index());
   EXPECT_GT(viewer->Index()->count(), 40);
   EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Справка «Веланты»"));
+}
+
+// The search looks through every page: «все» finds the page that says «всё», and the words
+// found are marked on the page while the search tab is in front.
+TEST(HelpViewer, SearchFindsWordFormsAndMarksThemOnThePage) {
+  const auto viewer = OpenShipped();
+  ASSERT_TRUE(viewer);
+  viewer->Tabs()->setCurrentIndex(2);
+  viewer->Search(QStringLiteral("все"));
+  QListWidget* results = viewer->SearchResults();
+  QListWidgetItem* check = nullptr;
+  for (int i = 0; i < results->count(); ++i) {
+    if (results->item(i)->data(Qt::UserRole).toString() == QStringLiteral("/check.html")) check = results->item(i);
+  }
+  ASSERT_TRUE(check) << results->count() << " pages found";
+  emit results->itemClicked(check);
+  EXPECT_EQ(viewer->CurrentPage(), "/check.html");
+  QStringList marked;
+  for (const QTextEdit::ExtraSelection& mark : viewer->Browser()->extraSelections()) marked << mark.cursor.selectedText();
+  EXPECT_TRUE(marked.contains(QStringLiteral("всё"))) << marked.join(u',').toStdString();
+
+  viewer->Search(QStringLiteral("абракадабра"));
+  ASSERT_EQ(results->count(), 1);
+  EXPECT_EQ(results->item(0)->text(), QStringLiteral("Ничего не найдено"));
+  EXPECT_TRUE(viewer->Browser()->extraSelections().isEmpty());
+  viewer->Tabs()->setCurrentIndex(0);
+  viewer->Search(QStringLiteral("руна"));
+  EXPECT_GT(results->count(), 5);
+  EXPECT_TRUE(viewer->Browser()->extraSelections().isEmpty()) << "marks only while searching";
 }
 
 TEST(HelpViewer, LoadsPicturesAndStyleSheetFromInsideTheFile) {

@@ -191,14 +191,21 @@ TEST(KnowledgeCheck, ProgramExitStatus) {
   }
 }
 
-// --help and --version answer and end; they are never taken for a file's name.
+// --help and --version answer and end; they are never taken for a file's name. One file's name
+// is checked with the other file of the program's own pair, wherever the check is run from.
 TEST(KnowledgeCheck, ProgramOptions) {
   TempDir dir;
   const std::string tool = VELANTA_CHECK_TOOL;
-  struct Row { const char* arguments; int status; const char* says; };
+  const std::string shipped = std::string(VELANTA_RUN_DIR);
+  const std::string templates = dir.Write("mine.dat", ReadBytes(shipped + "/templates.dat"));
+  const std::string values = dir.Write("values.dat", ReadBytes(shipped + "/values.dat"));
+  struct Row { std::string arguments; int status; std::string says; };
   for (const Row& row : {Row{"--help", 0, "--version"}, Row{"--version", 0, "velanta-check "},
-                         Row{"--frobnicate", 2, "Неизвестный параметр: --frobnicate"}}) {
-    const std::string command = tool + " " + row.arguments + " > " + dir.File("out.txt") + " 2>&1";
+                         Row{"--frobnicate", 2, "Неизвестный параметр: --frobnicate"},
+                         Row{templates, 0, "Вместе с файлом программы: " + shipped + "/values.dat"},
+                         Row{values, 0, "Вместе с файлом программы: " + shipped + "/templates.dat"}}) {
+    const std::string command =
+        "cd " + dir.Path().string() + " && " + tool + " " + row.arguments + " > " + dir.File("out.txt") + " 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(ExitStatus(status), row.status) << row.arguments;
     EXPECT_NE(ReadBytes(dir.File("out.txt")).find(row.says), std::string::npos) << row.arguments;

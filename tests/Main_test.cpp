@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QFileSystemModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -348,7 +351,7 @@ TEST_F(MainFixture, F9AndCtrlSDoNothingWithoutASpreadWindow) {
     owner = dialog->parent();
     dialog->accept();
   });
-  QTest::keyClick(form.get(), Qt::Key_F9);  // no menu item carries it, the shortcut works
+  QTest::keyClick(form.get(), Qt::Key_F9);
   EXPECT_EQ(interpretations.count(), 1);
   std::vector<int> cast;
   for (const TRune& r : form->ActiveChild()->desk.runes) cast.push_back(r.rune);
@@ -467,7 +470,7 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
   std::unique_ptr<TMainForm> form = Start();
   form->New2->actions()[0]->trigger();
   RunEventLoop();
-  const QPointer<TMDIChild> spread = form->ActiveChild();
+  QPointer<TMDIChild> spread = form->ActiveChild();
   QList<QKeySequence> shortcuts;
   for (QAction* action : form->actions()) {
     // A command before may have opened a window of its own (the journal): the spread comes
@@ -490,11 +493,25 @@ TEST_F(MainFixture, EveryActionHasACaptionAndItsShortcutRunsIt) {
       RunEventLoop(50);
     }
     EXPECT_EQ(runs.count(), 1) << caption;
+    EXPECT_TRUE(action->toolTip().endsWith(QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) + u')'))
+        << caption << ": the tool tip says the key";
+    form->show();  // Ctrl+Q closed it
     form->activateWindow();
     for (int i = 0; i < 100 && QApplication::activeWindow() != form.get(); ++i) RunEventLoop(10);
+    if (action == form->FileClose1) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(spread.isNull()) << "Ctrl+W closed the spread";
+      form->New2->actions()[0]->trigger();  // for the commands after it
+      RunEventLoop();
+      spread = form->ActiveChild();
+    }
   }
-  EXPECT_EQ(shortcuts.size(), 11);  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+S, Ctrl+P, Ctrl+Shift+E, Ctrl+Shift+D, F9, Ctrl+J, Ctrl+L, F1
-  EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны"));
+  // Ctrl+N, Ctrl+Shift+N, Ctrl+O, Ctrl+W, Ctrl+S, Ctrl+Shift+S, F9, Ctrl+J, Ctrl+P, Ctrl+Shift+E,
+  // Ctrl+Shift+D, Ctrl+L, Ctrl+Q, F1
+  EXPECT_EQ(shortcuts.size(), 14);
+  EXPECT_EQ(form->ToolButton9->toolTip(), QStringLiteral("Разложить руны (Ctrl+N)"));
+  EXPECT_EQ(form->FileClose1->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))}));
   EXPECT_EQ(form->Buttons.size(), 21u);
   EXPECT_FALSE(form->FileClose1->icon().isNull());  // the tool button's cross
   EXPECT_FALSE(form->FileClose1->isIconVisibleInMenu());
@@ -701,6 +718,34 @@ TEST_F(MainFixture, F1ChoosesThePageOfWhatIsInFront) {
   EXPECT_EQ(HelpPageFor(form->InterpretDialog()), QStringLiteral("interpret.html"));
   TRuneEntryForm entry(form->Knowledge()->templates.items[0], form->Knowledge());
   EXPECT_EQ(HelpPageFor(&entry), QStringLiteral("manual.html"));
+}
+
+// A report dropped on the window opens in the viewer; a drag of anything but local files is
+// refused at the door.
+TEST_F(MainFixture, ADroppedReportOpensInTheViewer) {
+  const QString report = QString::fromStdString(dir.Write("report.rtf", "{\\rtf1 \\'D4\\'E5\\'F5\\'F3}"));
+  std::unique_ptr<TMainForm> form = Start();
+  EXPECT_TRUE(form->acceptDrops());
+  QMimeData web;
+  web.setUrls({QUrl(QStringLiteral("https://example.org/report.rtf"))});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+
+  QMimeData local;
+  local.setUrls({QUrl::fromLocalFile(report)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &local, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QString shown;
+  WhenModal<QDialog>([&](QDialog* dialog) {
+    if (auto* viewer = qobject_cast<TReportViewer*>(dialog)) shown = viewer->Edit->toPlainText();
+    dialog->reject();
+  });
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &local, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form.get(), &drop);
+  EXPECT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
+  EXPECT_EQ(shown, QStringLiteral("Феху"));
 }
 
 // A remembered folder under /proc (where a file dialog hangs the program) gives way to the

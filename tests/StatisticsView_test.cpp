@@ -1,6 +1,8 @@
 // The statistics view: what it shows for a journal, an empty selection and a single reading;
 // clicks on the chart and the table asking for a rune's readings; a newer selection winning
 // over one still being computed; the chart drawn from the palette, light or dark.
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <memory>
 
 #include "statistics/RuneChart.h"
+#include "platform/Application.h"
+#include "platform/Appearance.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
 #include "statistics/Summary.h"
@@ -222,6 +226,25 @@ TEST(RuneChart, DrawsFromTheLightOrDarkPalette) {
       }
     }
     EXPECT_TRUE(textFound);
+  }
+}
+
+// Bars and marks stand out from the chart's ground by at least 3:1 and the text by 4.5:1, on
+// the program's light and dark looks and on a platform palette whose highlight is pale.
+TEST(RuneChart, ColoursKeepTheirContrastOnEveryLook) {
+  QPalette pale = QApplication::style()->standardPalette();
+  pale.setColor(QPalette::Highlight, QColor(200, 220, 240));
+  pale.setColor(QPalette::Text, QColor(150, 150, 150));
+  const std::pair<const char*, QPalette> palettes[] = {
+      {"light", QApplication::style()->standardPalette()}, {"dark", DarkPalette()}, {"pale", pale}};
+  for (const auto& [name, palette] : palettes) {
+    const RuneChartColours c = RuneChartColoursOf(palette);
+    EXPECT_GE(ContrastRatio(c.text, c.base), 4.5) << name << " text";
+    EXPECT_GE(ContrastRatio(c.mark, c.base), 4.5) << name << " marks";
+    for (const auto& [bar, colour] : {std::pair{"upright", c.upright}, std::pair{"reversed", c.reversed},
+                                      std::pair{"alike", c.alike}, std::pair{"by hand", c.byHand}})
+      EXPECT_GE(ContrastRatio(colour, c.base), 3.0) << name << " " << bar;
+    EXPECT_GE(ContrastRatio(c.upright, c.reversed), 1.5) << name << ": upright told from reversed";
   }
 }
 

@@ -12,7 +12,7 @@ struct DecodeCase {
   bool ok;
   std::string cp1251;  // when ok
   int line;            // when not
-  std::string character;
+  std::string reason;
 };
 
 // «Руна» in CP1251 and in UTF-8.
@@ -25,13 +25,13 @@ TEST_P(UserTextToCp1251Test, TakesUtf8OrCp1251) {
   const DecodeCase& c = GetParam();
   std::string out;
   int line = 0;
-  std::string character;
-  EXPECT_EQ(UserTextToCp1251(c.raw, out, &line, &character), c.ok);
+  std::string reason;
+  EXPECT_EQ(UserTextToCp1251(c.raw, out, &line, &reason), c.ok);
   if (c.ok) {
     EXPECT_EQ(out, c.cp1251);
   } else {
     EXPECT_EQ(line, c.line);
-    EXPECT_EQ(character, c.character);
+    EXPECT_EQ(reason, c.reason);
   }
 }
 
@@ -41,9 +41,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"cp1251", "!0=" + RunaCp1251 + "\n", true, "!0=" + RunaCp1251 + "\n", 0, ""},
                     DecodeCase{"utf8", "!0=" + RunaUtf8 + "\n", true, "!0=" + RunaCp1251 + "\n", 0, ""},
                     // U+0101 (ā) has no byte in CP1251: the third line names it.
-                    DecodeCase{"outside", "; a\n; b\n!0=" + RunaUtf8 + " \xC4\x81\n", false, "", 3, "\xC4\x81"},
+                    DecodeCase{"outside", "; a\n; b\n!0=" + RunaUtf8 + " \xC4\x81\n", false, "", 3,
+                               "символ «\xC4\x81» (U+0101) нельзя записать в кодировке Windows-1251"},
                     // A lone lead byte is not UTF-8: the text is CP1251 as it stands.
-                    DecodeCase{"not_utf8", "!0=\xC4 x\n", true, "!0=\xC4 x\n", 0, ""}),
+                    DecodeCase{"not_utf8", "!0=\xC4 x\n", true, "!0=\xC4 x\n", 0, ""},
+                    // The byte-order mark an editor wrote is dropped, with or without letters after it.
+                    DecodeCase{"bom", "\xEF\xBB\xBF!0=" + RunaUtf8 + "\n", true, "!0=" + RunaCp1251 + "\n", 0, ""},
+                    DecodeCase{"bom_ascii", "\xEF\xBB\xBF!0=Fehu\n", true, "!0=Fehu\n", 0, ""},
+                    // A mark inside the text is a character like any other, and an invisible one.
+                    DecodeCase{"inner_bom", "!0=" + RunaUtf8 + "\n\xEF\xBB\xBF!1=x\n", false, "", 2,
+                               "невидимый символ U+FEFF нельзя записать в кодировке Windows-1251"},
+                    // After the mark the text must be UTF-8: CP1251 bytes are named on their line.
+                    DecodeCase{"bom_then_cp1251", "\xEF\xBB\xBF; a\n!0=" + RunaCp1251 + "\n", false, "", 2,
+                               "неверная последовательность UTF-8 (байты D0)"},
+                    // Forms a loose decoder lets through: overlong NUL and slash, a surrogate, past U+10FFFF.
+                    DecodeCase{"overlong_nul", "\xEF\xBB\xBF!0=\xC0\x80\n", false, "", 1,
+                               "неверная последовательность UTF-8 (байты C0 80)"},
+                    DecodeCase{"overlong_3", "\xEF\xBB\xBF!0=\xE0\x80\xAF\n", false, "", 1,
+                               "неверная последовательность UTF-8 (байты E0 80 AF)"},
+                    DecodeCase{"surrogate", "\xEF\xBB\xBF!0=\xED\xA0\x80\n", false, "", 1,
+                               "неверная последовательность UTF-8 (байты ED A0 80)"},
+                    DecodeCase{"past_max", "\xEF\xBB\xBF!0=\xF4\x90\x80\x80\n", false, "", 1,
+                               "неверная последовательность UTF-8 (байты F4 90 80 80)"},
+                    // Without a mark, UTF-8 text with one broken byte is still UTF-8: the line is named.
+                    DecodeCase{"utf8_broken", "!0=" + RunaUtf8 + "\n!1=" + RunaUtf8 + "\n!2=\xD0\n", false, "", 3,
+                               "неверная последовательность UTF-8 (байты D0)"},
+                    // A CP1251 text whose «ВЁ» happens to be a well-formed pair stays CP1251.
+                    DecodeCase{"cp1251_chance_pair", "!0=" + RunaCp1251 + " \xC2\xA8\n", true,
+                               "!0=" + RunaCp1251 + " \xC2\xA8\n", 0, ""}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TRuneValues ShippedValues() {

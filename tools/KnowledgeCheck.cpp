@@ -381,9 +381,9 @@ bool ReadUserFile(const fs::path& file, std::string& cp1251, TCheckResult& resul
     return false;
   }
   int line = 0;
-  std::string character;
-  if (!UserTextToCp1251(raw, cp1251, &line, &character)) {
-    result.problems.push_back({file.string(), line, "символ «" + character + "» нельзя записать в кодировке Windows-1251"});
+  std::string reason;
+  if (!UserTextToCp1251(raw, cp1251, &line, &reason)) {
+    result.problems.push_back({file.string(), line, reason});
     return false;
   }
   return true;

@@ -1,0 +1,22 @@
+// «Настройки»: the program's remembered choices in one dialog (the look, whether the journal
+// is kept), applied when the dialog is accepted.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+
+class TSettingsForm : public QDialog {
+  Q_OBJECT
+
+public:
+  // Shows the choices as they are now; `recording` is whether new spreads go to the journal.
+  TSettingsForm(QWidget* parent, bool recording);
+
+  QComboBox* Appearance = nullptr;  // «Оформление»: как в системе, светлое, тёмное
+  QCheckBox* Recording = nullptr;   // «Вести журнал»
+
+  // Saves the look chosen and gives it to the program at once.
+  void ApplyAppearance() const;
+};
