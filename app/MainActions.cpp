@@ -120,7 +120,7 @@ void TMainForm::CreateActions() {
       {&M::FileExportPdf1, "&Экспорт в PDF…", "Сохранить расклад с толкованием как документ PDF",
        ctrlShiftE, NoImage, P::Runes, &M::FileExportPdf1Execute, &M::PrintUpdate},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
-      {&M::SpreadDesigner1, "Сво&и расклады…", "Составить свой расклад или изменить свои",
+      {&M::SpreadDesigner1, "Свои раск&лады…", "Составить свой расклад или изменить свои",
        QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_D).toCombined(), NoImage, P::Runes,
        &M::SpreadDesigner1Execute, &M::Always},
       {&M::OwnKnowledge1, "Открыть папку своих р&аскладов", "Папка ваших файлов templates.dat и values.dat", 0,

@@ -226,10 +226,10 @@ TTemplatesFile TTemplatesFile::FromBytes(std::string bytes) {
                              "в строке знак конца файла (Ctrl+Z): программа не читает того, что за ним"};
     return file;
   }
-  std::string cp1251, character;
+  std::string cp1251, reason;
   int line = 0;
-  if (!UserTextToCp1251(bytes, cp1251, &line, &character)) {
-    file.fault_ = TFileFault{line, "символ «" + character + "» нельзя записать в кодировке Windows-1251"};
+  if (!UserTextToCp1251(bytes, cp1251, &line, &reason)) {
+    file.fault_ = TFileFault{line, reason};
     return file;
   }
   file.encoding_ = HasNonAscii(bytes) && !IsUtf8(bytes) ? TFileEncoding::Cp1251 : TFileEncoding::Utf8;

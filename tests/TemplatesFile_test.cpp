@@ -179,7 +179,7 @@ TEST(TemplatesFile, AFileItCannotRepresentIsAFault) {
       {"PlaceOutsideTheGrid", ":А\n1 1\n.x\nм\n", 3, "за пределами поля"},
       {"WrongOrder", ":А\n2 1 порядок 1 1\nxx\nм\nн\n", 2, "названо дважды"},
       {"GridCutShort", ":А\n1 3\nx\n", 1, "значений позиций только 0"},
-      {"NoByteInCp1251", ";\n:А ☯\n1 1\nx\nм\n", 2, "«☯» нельзя записать"},
+      {"NoByteInCp1251", ";\n:А ☯\n1 1\nx\nм\n", 2, "«☯» (U+262F) нельзя записать"},
       {"CtrlZ", ":А\n1 1\nx\nм\n\x1A\n", 5, "Ctrl+Z"},
       {"LongLine", ";" + std::string(300, 'a') + "\n", 1, "длиннее 255"},
   };
