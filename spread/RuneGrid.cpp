@@ -144,6 +144,11 @@ void TRuneGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && position >= 0) form_.CellClicked(position);
 }
 
+void TRuneGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int position = PositionAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && position >= 0) form_.CellDoubleClicked(position);
+}
+
 void TRuneGrid::keyPressEvent(QKeyEvent* event) {
   if (!form_.GridKey(event->key(), event->modifiers(), event->text())) event->ignore();
 }
