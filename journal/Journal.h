@@ -140,7 +140,7 @@ inline constexpr std::size_t TextLimit = 4u << 20;
 class TJournal {
 public:
   // The schema version this program writes.
-  static constexpr int32_t SchemaVersion = 2;
+  static constexpr int32_t SchemaVersion = 3;
 
   // Opens the journal at `path`, creating it (and its folder, for the owner only) when it is
   // not there, and brings its schema up to date. Throws TJournalError; a file found damaged,
