@@ -138,7 +138,9 @@ QWidget* TJournalForm::CreateReadingsTab() {
   deleteButton_ = new QPushButton(QStringLiteral("Удалить"), page);
   exportButton_ = new QPushButton(QStringLiteral("Экспорт…"), page);
   backupButton_ = new QPushButton(QStringLiteral("Резервная копия…"), page);
-  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_}) searchRow->addWidget(button);
+  restoreButton_ = new QPushButton(QStringLiteral("Восстановить из копии…"), page);
+  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_})
+    searchRow->addWidget(button);
   column->addLayout(searchRow);
 
   auto* filterRow = new QHBoxLayout;
@@ -253,6 +255,7 @@ QWidget* TJournalForm::CreateReadingsTab() {
   connect(deleteButton_, &QPushButton::clicked, this, &TJournalForm::DeleteSelected);
   connect(exportButton_, &QPushButton::clicked, this, &TJournalForm::ExportShown);
   connect(backupButton_, &QPushButton::clicked, this, &TJournalForm::BackupJournal);
+  connect(restoreButton_, &QPushButton::clicked, this, &TJournalForm::RestoreJournal);
   return page;
 }
 
@@ -320,7 +323,8 @@ void TJournalForm::ShowState() {
   const bool open = keeper_.Journal() != nullptr;
   for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox}) w->setEnabled(open);
   const bool writing = worker_->Busy(TJournalWorker::Export);  // a file is being written
-  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_}) w->setEnabled(open && !writing);
+  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_, restoreButton_})
+    w->setEnabled(open && !writing);
 }
 
 void TJournalForm::ShowDetails() {
@@ -440,6 +444,45 @@ void TJournalForm::BackupJournal() {
   WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); });
 }
 
+void TJournalForm::RestoreJournal() {
+  TJournal* journal = keeper_.Journal();
+  if (!journal || worker_->Busy(TJournalWorker::Export)) return;
+  SaveTexts();
+  QFileDialog dialog(this, QStringLiteral("Восстановить журнал из копии"), QString(),
+                     QStringLiteral("Журналы Веланты (*.sqlite);;Все файлы (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  OpenDialogIn(dialog, QStringLiteral("journal"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("journal"));
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path copy = ToPath(chosen);
+  const std::filesystem::path& path = journal->Path();
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+  const std::filesystem::path kept =
+      path.parent_path() / ToPath(FromPath(path.stem()) + QStringLiteral(" до восстановления ") + stamp + QStringLiteral(".sqlite"));
+  QMessageBox ask(QMessageBox::Question, QStringLiteral("Восстановить журнал"),
+                  QStringLiteral("Заменить все расклады журнала раскладами копии «%1»?\n\nЖурнал в нынешнем виде "
+                                 "сохранится рядом с ним, в файле «%2».")
+                      .arg(FromPath(copy.filename()), FromPath(kept.filename())),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.button(QMessageBox::Yes)->setText(QStringLiteral("Восстановить"));
+  ask.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
+  if (ask.exec() != QMessageBox::Yes) return;
+  dirty_[0] = dirty_[1] = dirty_[2] = false;
+  try {
+    journal->Restore(copy, kept);
+  } catch (const TJournalError& error) {
+    keeper_.ShowMessage(QStringLiteral("Журнал не восстановлен: ") + LowerFirst(Utf8(error.what())) +
+                        QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
+    return;
+  }
+  emit keeper_.ReadingsChanged();
+  keeper_.ShowMessage(QStringLiteral("Журнал восстановлен из копии «%1».\n\nПрежний журнал сохранён в файле:\n%2")
+                          .arg(FromPath(copy.filename()), TJournalKeeper::FileForUser(kept)));
+}
+
 // The export and the backup read the whole journal: they run on the worker, one at a time, to
 // their end even when the window closes meanwhile; a failure is then still told, through the
 // keeper. `button` says the file is being written until it is.
@@ -447,12 +490,13 @@ void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const T
   if (!keeper_.Journal()) return;
   const QString caption = button->text();
   button->setText(QStringLiteral("Запись файла…"));
-  for (QPushButton* b : {exportButton_, backupButton_}) b->setEnabled(false);
+  for (QPushButton* b : {exportButton_, backupButton_, restoreButton_}) b->setEnabled(false);
   const QPointer<TJournalForm> self(this);
   const auto done = [self, button, caption] {
     if (!self) return;
     button->setText(caption);
-    for (QPushButton* b : {self->exportButton_, self->backupButton_}) b->setEnabled(self->keeper_.Journal() != nullptr);
+    for (QPushButton* b : {self->exportButton_, self->backupButton_, self->restoreButton_})
+      b->setEnabled(self->keeper_.Journal() != nullptr);
   };
   TJournalKeeper* keeper = &keeper_;
   worker_->Ask(

@@ -82,6 +82,9 @@ public:
   void DeleteSelected();
   void ExportShown();
   void BackupJournal();
+  // Puts the journal back from a copy the user picks, after asking; the journal as it was is
+  // kept beside it.
+  void RestoreJournal();
 
   QTabWidget* Tabs = nullptr;
   QLineEdit* Search = nullptr;
@@ -135,6 +138,7 @@ private:
   QPushButton* deleteButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   QPushButton* backupButton_ = nullptr;
+  QPushButton* restoreButton_ = nullptr;
 };
 
 Q_DECLARE_METATYPE(TJournalFilter)
