@@ -6,6 +6,7 @@ add_library(velanta_platform STATIC
   platform/Actions.cpp
   platform/Application.cpp
   platform/Bitmaps.cpp
+  platform/DialogHelp.cpp
   platform/Dialogs.cpp
   platform/Folders.cpp
   platform/HelpPages.cpp

@@ -35,6 +35,7 @@
 #include "journal/ReadingsModel.h"
 #include "platform/Actions.h"
 #include "files/SafeSave.h"
+#include "platform/DialogHelp.h"
 #include "platform/HelpPages.h"
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
@@ -95,6 +96,9 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   CreateToolBar();
   connect(RecentReports1, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentReports);
   UpdateWindowMenu();
+  new TDialogHelp([](QWidget* dialog, const QString& page) {
+    HH(dialog, ("Velanta.chm::/" + page).toUtf8().constData(), HH_DISPLAY_TOPIC);
+  }, this);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ReloadKnowledge();
 }
