@@ -218,6 +218,7 @@ TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
                                  TReadingSource source) {
   TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
   child->Details.enteredByHand = source == TReadingSource::Entered;
+  if (!Journal->Recording()) child->MarkNotKept();
   Journal->Record(NewReading(child->tpl, child->desk.runes, child->Question(), source), child,
                   [child](int64_t id) { child->SetReadingId(id); });  // before the window is first shown
   AddChild(*MdiArea, child);

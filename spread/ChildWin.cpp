@@ -38,6 +38,7 @@
 #include "platform/QtText.h"
 #include "platform/RecentFiles.h"
 #include "print/PrintJob.h"
+#include "spread/RuneGrid.h"
 #include "spread/RunePictures.h"
 
 namespace {
@@ -260,12 +261,12 @@ void TMDIChild::CreateRuneLabels() {
     const QString text = RuneText(desk.runes[static_cast<std::size_t>(i)], Values());
     auto* cell = new TRuneCell(PaintBox, i, [this](int position, int key) { return RuneKey(position, key); });
     cell->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
-    cell->setToolTip(text);
     cell->setAccessibleName(text);
     QString where = QStringLiteral("Место %1 из %2").arg(numbers[static_cast<std::size_t>(i)]).arg(count);
     const QString meaning = PositionMeaning(tpl, i);
     if (!meaning.isEmpty()) where += QStringLiteral(": ") + meaning;
     cell->setAccessibleDescription(where);
+    cell->setToolTip(where + u'\n' + text);
     setTabOrder(before, cell);
     before = cell;
     runeCells_[static_cast<std::size_t>(i)] = cell;
@@ -380,4 +381,18 @@ void TMDIChild::UsePictures(TPictureSource pictures) {
   PaintBox->update();
 }
 
-void TMDIChild::PaintBoxPaint(QPainter& painter) { PaintDesk(painter, desk, tpl, pictures_); }
+// The runes, and each place's number in reading order in the corner of its cell.
+void TMDIChild::PaintBoxPaint(QPainter& painter) {
+  PaintDesk(painter, desk, tpl, pictures_);
+  const std::vector<int> numbers = ReadingNumbers(tpl, desk.runes.size());
+  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+    QRect cell;
+    if (CellRect(tpl, static_cast<int>(i), cell)) DrawBadge(painter, cell, numbers[i]);
+  }
+}
+
+void TMDIChild::MarkNotKept() {
+  QuestionEdit->setPlaceholderText(QStringLiteral("Журнал не ведётся: этот расклад и вопрос не сохранятся"));
+  QuestionEdit->setToolTip(QStringLiteral("Запись в журнал выключена (Руны → Вести журнал)"));
+  setWindowTitle(windowTitle() + QStringLiteral(" (журнал не ведётся)"));
+}

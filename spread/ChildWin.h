@@ -60,6 +60,9 @@ public:
   // The reading of the journal that this window shows, or 0.
   int64_t ReadingId() const { return readingId_; }
   void SetReadingId(int64_t id);
+  // The reading is not kept in the journal (recording is off): the question line and the
+  // title say so.
+  void MarkNotKept();
   QLineEdit* QuestionEdit = nullptr;
 
   // Sizes the paint box to the grid and centres it where the client area is larger; where it

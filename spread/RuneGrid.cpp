@@ -18,17 +18,6 @@
 namespace {
 
 const QColor CellLine(255, 255, 255, 170);
-const QColor Badge(0, 60, 0, 200);
-
-// A small round badge with the position's number, in the corner of a cell that holds a rune.
-void DrawBadge(QPainter& painter, const QRect& cell, int number) {
-  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Badge);
-  painter.drawEllipse(badge);
-  painter.setPen(Qt::white);
-  DrawNumber(painter, badge, number, 12);
-}
 
 // One cell of the grid as assistive technology sees it: an item of the list of positions,
 // named «Место 3: Что мешает — пусто».
@@ -122,6 +111,18 @@ void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) 
   font.setBold(true);
   painter.setFont(font);
   painter.drawText(box, Qt::AlignCenter, QString::number(number));
+}
+
+void DrawBadge(QPainter& painter, const QRect& cell, int number) {
+  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 60, 0, 200));
+  painter.drawEllipse(badge);
+  painter.setPen(Qt::white);
+  DrawNumber(painter, badge, number, 12);
+  painter.restore();
 }
 
 TRuneGrid::TRuneGrid(TRuneEntryForm& form) : form_(form) {

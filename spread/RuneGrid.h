@@ -16,6 +16,9 @@ bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect);
 
 // A position's number, bold, `pixelSize` pixels high, centred in `box`.
 void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize);
+// A small round badge with a place's number, in the top left corner of its `cell`: the entry
+// dialog's and the desk's.
+void DrawBadge(QPainter& painter, const QRect& cell, int number);
 
 // The grid of the spread being laid out: every position an outlined cell with its number, the
 // runes laid so far, the selected position framed. The dialog keeps the runes; the grid shows

@@ -239,7 +239,8 @@ TEST_F(ChildFixture, PaintFailureIsShownOnceAndTheOtherRunesArePainted) {
   EXPECT_EQ(guard.closed, 2);
 }
 
-TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
+// The tooltip says the place first, its number and meaning, then the rune and how it lies.
+TEST_F(ChildFixture, EachRuneTellsItsPlaceNameAndHowItLies) {
   TMDIChild* child = Open(threeNorns);
   const QList<QWidget*> labels =
       child->PaintBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -251,7 +252,8 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
                          : RuneLooksAlikeBothWays(rune.rune) ? QStringLiteral("перевёрнутая, теневое толкование")
                                                              : QStringLiteral("перевёрнутая");
     const QString expected = QStringLiteral("Руна %1 — %2").arg(rune.rune).arg(lies);
-    EXPECT_EQ(labels[i]->toolTip(), expected);
+    EXPECT_TRUE(labels[i]->toolTip().startsWith(QStringLiteral("Место %1 из 3").arg(i + 1))) << i;
+    EXPECT_TRUE(labels[i]->toolTip().endsWith(u'\n' + expected)) << i;
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(labels[i]);
     ASSERT_NE(told, nullptr);
     EXPECT_EQ(told->text(QAccessible::Name), expected);

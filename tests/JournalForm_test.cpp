@@ -357,6 +357,9 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   TMDIChild* child = Cast(*form, 0);
   EXPECT_EQ(child->ReadingId(), 0);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
+  // The spread window says its reading is not kept.
+  EXPECT_TRUE(child->QuestionEdit->placeholderText().startsWith(QStringLiteral("Журнал не ведётся")));
+  EXPECT_TRUE(child->windowTitle().endsWith(QStringLiteral("(журнал не ведётся)")));
   TJournalForm* journal = OpenJournalWindow(*form);
   EXPECT_FALSE(journal->StateLabel->isHidden());
   EXPECT_TRUE(journal->StateLabel->text().contains(QStringLiteral("Вести журнал")));
@@ -365,7 +368,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   EXPECT_FALSE(next.Recording());
   form->JournalRecord1->trigger();
   EXPECT_TRUE(journal->StateLabel->isHidden());
-  Cast(*form, 0);
+  EXPECT_FALSE(Cast(*form, 0)->windowTitle().contains(QStringLiteral("не ведётся")));
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
