@@ -30,6 +30,7 @@
 
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
+#include "knowledge/Cp1251.h"
 #include "platform/AccessibleFactory.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
@@ -139,6 +140,16 @@ TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
                     });
   if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
   return desk;
+}
+
+// A text for the report, in its code page: a character the code page lacks becomes «?».
+std::string ReportCp1251(const QString& text) {
+  std::string out;
+  for (const char32_t c : text.toStdU32String()) {
+    const int byte = UnicodeToCp1251(c);
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
+  }
+  return out;
 }
 
 }  // namespace
@@ -334,7 +345,11 @@ void TMDIChild::SaveInterpretation() {
   const QString chosen = ChosenFile(*dialog, QStringLiteral("reports"));
   if (chosen.isEmpty()) return;
   lastFile_ = chosen;
-  SaveReport(desk, ToPath(lastFile_), tpl, Values());
+  TReportTitle title;
+  title.date = ReportCp1251(LongDateText(cast));
+  title.question = ReportCp1251(Question().trimmed());
+  title.enteredByHand = Details.enteredByHand;
+  SaveReport(desk, ToPath(lastFile_), tpl, Values(), title);
   AddRecentReport(lastFile_);
 }
 

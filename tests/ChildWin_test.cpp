@@ -20,6 +20,7 @@
 
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "interpret/RtfText.h"
 #include "interpret/interpret.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
@@ -417,8 +418,15 @@ TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
     dialog->selectFile(file);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
   });
+  child->QuestionEdit->setText(QStringLiteral("Что дальше?"));
   child->SaveInterpretation();
-  EXPECT_FALSE(ReadBytes(file.toStdString()).empty());
+  // The saved report opens with the reading's title block: spread, date, question.
+  const std::string bytes = ReadBytes(file.toStdString());
+  EXPECT_NE(bytes.find("{\\fs32\\b " + RtfEscape(child->tpl.name) + "\\b0\\par}\r\n{\\fs20\\ql " +
+                       RtfEscape(Cp1251("Расклад от ") +
+                                 Cp1251(LongDateText(child->Details.cast).toStdString().c_str()))),
+            std::string::npos);
+  EXPECT_NE(bytes.find(RtfEscape(Cp1251("Вопрос: Что дальше?"))), std::string::npos);
 
   QStringList offered, offeredByOther;
   WhenModal<QFileDialog>([&](QFileDialog* dialog) {
