@@ -47,7 +47,8 @@ class TPaletteList : public QListWidget {
 public:
   using QListWidget::QListWidget;
   QSize sizeHint() const override {
-    const int frame = 2 * frameWidth() + 2 * spacing();
+    // Room for a scroll bar too: the view keeps it back while it lays the items out.
+    const int frame = 2 * frameWidth() + 2 * spacing() + verticalScrollBar()->sizeHint().width() + 4;
     return QSize(8 * gridSize().width() + frame, 4 * gridSize().height() + frame);
   }
   QSize minimumSizeHint() const override {
@@ -88,6 +89,7 @@ TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidge
   Meaning->setMinimumHeight(3 * fontMetrics().height());
   Typed = new QLabel;
   Typed->setTextFormat(Qt::PlainText);
+  Typed->setWordWrap(true);  // a long notice takes no width from the palette
   Typed->setMinimumHeight(fontMetrics().height());
   Hint = new QLabel(Utf8(
       "Наберите имя руны, по-русски или латиницей: она ляжет на выбранное место. Пробел "
