@@ -1,5 +1,7 @@
 #include "journal/JournalForm.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -85,7 +87,7 @@ TJournalForm::TJournalForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QWid
   worker_ = new TJournalWorker(this);
   Tabs = new QTabWidget(this);
   Tabs->setDocumentMode(true);
-  Tabs->addTab(CreateReadingsTab(), QStringLiteral("Расклады"));
+  Tabs->addTab(CreateReadingsTab(), QStringLiteral("Раск&лады"));
   setWidget(Tabs);
   connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) { emit PageShown(Tabs->widget(index)); });
 
@@ -130,15 +132,15 @@ QWidget* TJournalForm::CreateReadingsTab() {
   Search = new QLineEdit(page);
   Search->setPlaceholderText(QStringLiteral("Поиск по вопросу, заметкам, итогу и названию расклада"));
   Search->setClearButtonEnabled(true);
-  auto* searchLabel = new QLabel(QStringLiteral("Найти:"), page);
+  auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), page);
   searchLabel->setBuddy(Search);
   searchRow->addWidget(searchLabel);
   searchRow->addWidget(Search, 1);
-  openButton_ = new QPushButton(QStringLiteral("Открыть"), page);
-  deleteButton_ = new QPushButton(QStringLiteral("Удалить"), page);
-  exportButton_ = new QPushButton(QStringLiteral("Экспорт…"), page);
-  backupButton_ = new QPushButton(QStringLiteral("Резервная копия…"), page);
-  restoreButton_ = new QPushButton(QStringLiteral("Восстановить из копии…"), page);
+  openButton_ = new QPushButton(QStringLiteral("&Открыть"), page);
+  deleteButton_ = new QPushButton(QStringLiteral("У&далить"), page);
+  exportButton_ = new QPushButton(QStringLiteral("&Экспорт…"), page);
+  backupButton_ = new QPushButton(QStringLiteral("Резервная &копия…"), page);
+  restoreButton_ = new QPushButton(QStringLiteral("Восс&тановить из копии…"), page);
   for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_})
     searchRow->addWidget(button);
   column->addLayout(searchRow);
@@ -160,9 +162,9 @@ QWidget* TJournalForm::CreateReadingsTab() {
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setVisible(false);
   }
-  auto* runeLabel = new QLabel(QStringLiteral("Руна:"), page);
+  auto* runeLabel = new QLabel(QStringLiteral("&Руна:"), page);
   runeLabel->setBuddy(RuneBox);
-  auto* periodLabel = new QLabel(QStringLiteral("Период:"), page);
+  auto* periodLabel = new QLabel(QStringLiteral("&Период:"), page);
   periodLabel->setBuddy(PeriodBox);
   filterRow->addWidget(runeLabel);
   filterRow->addWidget(RuneBox);
@@ -206,11 +208,11 @@ QWidget* TJournalForm::CreateReadingsTab() {
   OutcomeEdit->setPlaceholderText(QStringLiteral("Как вышло на деле"));
   // Small screens and large text leave the table most of the height.
   for (QPlainTextEdit* edit : {NotesEdit, OutcomeEdit}) edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 2 + 10);
-  auto* questionLabel = new QLabel(QStringLiteral("Вопрос:"), details);
+  auto* questionLabel = new QLabel(QStringLiteral("&Вопрос:"), details);
   questionLabel->setBuddy(QuestionEdit);
-  auto* notesLabel = new QLabel(QStringLiteral("Заметки:"), details);
+  auto* notesLabel = new QLabel(QStringLiteral("&Заметки:"), details);
   notesLabel->setBuddy(NotesEdit);
-  auto* outcomeLabel = new QLabel(QStringLiteral("Как вышло:"), details);
+  auto* outcomeLabel = new QLabel(QStringLiteral("Как в&ышло:"), details);
   outcomeLabel->setBuddy(OutcomeEdit);
   grid->addWidget(questionLabel, 0, 0);
   grid->addWidget(QuestionEdit, 0, 1, 1, 3);
@@ -397,9 +399,16 @@ void TJournalForm::OpenSelected() {
 void TJournalForm::DeleteSelected() {
   const std::vector<int64_t> ids = SelectedIds();
   if (ids.empty()) return;
-  const QString question = ids.size() == 1
-                               ? QStringLiteral("Удалить выбранный расклад из журнала?")
-                               : QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
+  QString question = QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
+  const int row = Table->currentIndex().row();
+  if (ids.size() == 1 && row >= 0) {
+    // The reading named as the table shows it: spread, date, question.
+    const auto cell = [&](int column) { return Model->data(Model->index(row, column), Qt::DisplayRole).toString(); };
+    const QString asked = cell(TReadingsModel::QuestionColumn).trimmed();
+    question = QStringLiteral("Удалить из журнала расклад «%1» от %2%3?")
+                   .arg(cell(TReadingsModel::SpreadColumn), cell(TReadingsModel::DateColumn),
+                        asked.isEmpty() ? QString() : QStringLiteral(" с вопросом «%1»").arg(asked));
+  }
   QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(),
                   question + QStringLiteral("\nУдалённое не вернуть."), QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
@@ -407,6 +416,18 @@ void TJournalForm::DeleteSelected() {
   box.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
   if (box.exec() != QMessageBox::Yes) return;
   dirty_[0] = dirty_[1] = dirty_[2] = false;
+  // The reading after the last one deleted (or before the first, at the end) is selected next.
+  const QModelIndexList rows = Table->selectionModel()->selectedRows();
+  int after = -1, before = Model->rowCount();
+  for (const QModelIndex& index : rows) {
+    after = std::max(after, index.row());
+    before = std::min(before, index.row());
+  }
+  int next = after + 1;
+  while (next < Model->rowCount() && Table->selectionModel()->isRowSelected(next, {})) ++next;
+  if (next >= Model->rowCount()) next = before - 1;
+  if (next >= 0) Table->selectionModel()->setCurrentIndex(Model->index(next, 0),
+                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   keeper_.Delete(ids);
 }
 
@@ -431,7 +452,7 @@ void TJournalForm::ExportShown() {
   if (!target) return;
   WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {
     journal.ExportCsv(ids, target, knowledge->values);
-  });
+  }, QStringLiteral("Расклады записаны в файл %1.").arg(TJournalKeeper::FileForUser(*target)));
 }
 
 void TJournalForm::BackupJournal() {
@@ -441,7 +462,8 @@ void TJournalForm::BackupJournal() {
   const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
                                  QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
   if (!target) return;
-  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); });
+  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); },
+                QStringLiteral("Резервная копия записана в файл %1.").arg(TJournalKeeper::FileForUser(*target)));
 }
 
 void TJournalForm::RestoreJournal() {
@@ -486,27 +508,34 @@ void TJournalForm::RestoreJournal() {
 // The export and the backup read the whole journal: they run on the worker, one at a time, to
 // their end even when the window closes meanwhile; a failure is then still told, through the
 // keeper. `button` says the file is being written until it is.
-void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write) {
+void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write,
+                                 const QString& written) {
   if (!keeper_.Journal()) return;
   const QString caption = button->text();
   button->setText(QStringLiteral("Запись файла…"));
   for (QPushButton* b : {exportButton_, backupButton_, restoreButton_}) b->setEnabled(false);
   const QPointer<TJournalForm> self(this);
-  const auto done = [self, button, caption] {
+  const auto done = [self, button, caption](const QString& said) {
     if (!self) return;
     button->setText(caption);
+    if (!said.isEmpty()) {
+      // Told in the window's state line until the journal's state next changes.
+      self->ShowState();
+      self->StateLabel->setText(self->StateLabel->text().isEmpty() ? said : self->StateLabel->text() + u'\n' + said);
+      self->StateLabel->setVisible(true);
+    }
     for (QPushButton* b : {self->exportButton_, self->backupButton_, self->restoreButton_})
       b->setEnabled(self->keeper_.Journal() != nullptr);
   };
   TJournalKeeper* keeper = &keeper_;
   worker_->Ask(
       TJournalWorker::Export, keeper_.Journal()->Path(), keeper,
-      [write = std::move(write), done](const TJournal* journal, const std::atomic<bool>&) {
+      [write = std::move(write), done, written](const TJournal* journal, const std::atomic<bool>&) {
         write(*journal);
-        return TJournalWorker::TAnswer(done);
+        return TJournalWorker::TAnswer([done, written] { done(written); });
       },
       [keeper, done](const TJournalError& error) {
-        done();
+        done(QString());
         keeper->ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
       });
 }

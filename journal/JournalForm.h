@@ -118,7 +118,8 @@ private:
   QWidget* CreateReadingsTab();
   void ApplyFilter();
   void RowsLoaded();
-  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write);
+  // `written` is told once the file is written.
+  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write, const QString& written);
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);
