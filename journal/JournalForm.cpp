@@ -447,7 +447,8 @@ std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& cap
 void TJournalForm::ExportShown() {
   if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
-  const auto target = AskForFile(QStringLiteral("Экспорт журнала"), QStringLiteral("журнал.csv"),
+  const QString name = QStringLiteral("журнал-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  const auto target = AskForFile(QStringLiteral("Экспорт журнала"), name,
                                  QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
   if (!target) return;
   WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {

@@ -654,12 +654,14 @@ TEST(Journal, CsvHasAHeaderAndQuotesWhatNeedsIt) {
   shorter.tpl = Template("Одна", 1);
   shorter.runes = {{0, true}};
   shorter.question = shorter.notes = "";
+  shorter.source = TReadingSource::Entered;
   EXPECT_EQ(ReadingsCsv({r, shorter}, values),
+            "\xEF\xBB\xBF"  // a byte-order mark, then the columns as before and one at the end
             "Дата,Расклад,Вопрос,Заметки,Как вышло,"
-            "Позиция 1,Значение 1,Руна 1,Положение 1,Позиция 2,Значение 2,Руна 2,Положение 2\r\n"
+            "Позиция 1,Значение 1,Руна 1,Положение 1,Позиция 2,Значение 2,Руна 2,Положение 2,Введён вручную\r\n"
             "2026-01-01 04:00:05,\"Две, руны\",\"Он сказал \"\"да\"\"\",\"строка 1\nстрока 2\",,"
-            "1,Значение 0,Ансуз,прямая,2,Значение 1,Вуньо,перевёрнутая\r\n"
-            "2026-01-01 04:00:05,Одна,,,,1,Значение 0,Вуньо,прямая,,,,\r\n");
+            "1,Значение 0,Ансуз,прямая,2,Значение 1,Вуньо,перевёрнутая,нет\r\n"
+            "2026-01-01 04:00:05,Одна,,,,1,Значение 0,Вуньо,прямая,,,,,да\r\n");
 
   TempDir dir;
   TJournal journal(dir.Path() / "journal.sqlite");
