@@ -253,7 +253,8 @@ void TMainForm::Journal1Execute() {
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
   AddStatisticsTab(*journalForm_);
   MdiArea->addSubWindow(journalForm_);
-  journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
+  // Wide enough for the statistics' chart beside its whole tables, where the workspace allows.
+  journalForm_->resize(MdiArea->size().boundedTo(QSize(1260, 620)));
   journalForm_->move(0, 0);
   journalForm_->show();
   journalForm_->Search->setFocus();
