@@ -222,6 +222,7 @@ TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   Journal->Record(NewReading(child->tpl, child->desk.runes, child->Question(), source), child,
                   [child](int64_t id) { child->SetReadingId(id); });  // before the window is first shown
   AddChild(*MdiArea, child);
+  child->FitSpread(MdiArea->viewport()->rect());
   return child;
 }
 
@@ -238,6 +239,7 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
   child->SetReadingId(reading.id);
   AddChild(*MdiArea, child);
+  child->FitSpread(MdiArea->viewport()->rect());
   return child;
 }
 

@@ -365,6 +365,21 @@ void TMDIChild::PreviewReading() { PreviewWithDialog(this, ReadingJob(Reading())
 
 void TMDIChild::ExportReadingPdf() { ExportPdfWithDialog(this, ReadingJob(Reading())); }
 
+void TMDIChild::FitSpread(const QRect& workspace) {
+  if (workspace.isEmpty()) return;
+  const QSize frame = size() - ClientSize();
+  const QSize margin(2 * 12, 2 * 12);  // a little ground around the outer runes
+  QSize wanted = (GridSize(tpl) + margin + frame).expandedTo(workspace.size() / 3);
+  // Where the top left corner lies, the window reaches as far as the workspace does, no further;
+  // a spread larger than that is moved up and left before it scrolls.
+  QPoint at = pos();
+  at.setX(std::max(workspace.left(), std::min(at.x(), workspace.right() + 1 - wanted.width())));
+  at.setY(std::max(workspace.top(), std::min(at.y(), workspace.bottom() + 1 - wanted.height())));
+  wanted = wanted.boundedTo(QSize(workspace.right() + 1 - at.x(), workspace.bottom() + 1 - at.y()));
+  move(at);
+  SetClientSize(wanted - frame);
+}
+
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
 
 void TMDIChild::SetClientSize(const QSize& size) {

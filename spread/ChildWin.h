@@ -83,6 +83,9 @@ public:
   // std::runtime_error when the report cannot be written.
   void SaveInterpretation();
 
+  // Sizes the window to show its whole spread, kept within `workspace` (the frame it lies in,
+  // its top left corner where it is) and never below a third of it.
+  void FitSpread(const QRect& workspace);
   // The area inside the window's frame in which the spread lies (without scroll bars).
   QSize ClientSize() const;
   void SetClientSize(const QSize& size);
