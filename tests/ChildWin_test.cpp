@@ -69,6 +69,36 @@ struct ChildFixture : ::testing::Test {
   TRuneDeskTpl threeNorns = Template(3, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
 };
 
+// A new window takes its spread's size: a tall spread whole where the workspace holds it, or
+// the workspace's height with its top left corner moved up; a small one a third of it.
+TEST_F(ChildFixture, FitSpreadShowsTheWholeSpreadWhereTheWorkspaceAllows) {
+  const QRect workspace = area.viewport()->rect();
+  struct Case {
+    TRuneDeskTpl tpl;
+    QPoint at;
+    bool whole;
+  };
+  const Case cases[] = {
+      {Template(5, 5, {{0, 0, 0}, {4, 4, 0}}), {40, 40}, true},
+      {Template(3, 9, {{0, 0, 0}, {2, 8, 0}}), {40, 40}, false},  // 900 px tall: cut, and scrolls
+      {threeNorns, {300, 300}, true},
+  };
+  for (const Case& c : cases) {
+    TMDIChild* child = Open(c.tpl);
+    child->move(c.at);
+    child->FitSpread(workspace);
+    EXPECT_TRUE(workspace.contains(child->geometry())) << c.tpl.rows;
+    const QSize grid = GridSize(c.tpl);
+    EXPECT_EQ(child->ClientSize().width() >= grid.width() && child->ClientSize().height() >= grid.height(), c.whole)
+        << c.tpl.rows;
+    EXPECT_GE(child->width(), workspace.width() / 3);
+    if (!c.whole) {
+      EXPECT_EQ(child->geometry().top(), workspace.top());
+    }
+    child->close();
+  }
+}
+
 TEST_F(ChildFixture, OpensWithTheTemplatesNameAndItsCastSpread) {
   TMDIChild* child = Open(threeNorns);
   threeNorns.positions.clear();  // the window keeps its own copy of the template
