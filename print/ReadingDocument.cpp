@@ -138,6 +138,8 @@ private:
                         grid.top() + tpl.positions[i].row * cellHeight, cellWidth, cellHeight);
       DrawPicture(painter, cell, reading_.desk.runes[i]);
       DrawNumber(painter, cell, numbers[i], MmToPixels(device, MaxNumberMm));
+      painter.setFont(QFont(PrintSansFamily()));
+      DrawLieMark(painter, cell, reading_.desk.runes[i], std::min(cell.width() * 0.2, MmToPixels(device, MaxNumberMm) * 0.7));
     }
   }
 

@@ -411,13 +411,16 @@ void TMDIChild::UsePictures(TPictureSource pictures) {
   PaintBox->update();
 }
 
-// The runes, and each place's number in reading order in the corner of its cell.
+// The runes, each place's number in reading order in the corner of its cell, and how the runes
+// that look alike both ways lie.
 void TMDIChild::PaintBoxPaint(QPainter& painter) {
   PaintDesk(painter, desk, tpl, pictures_);
   const std::vector<int> numbers = ReadingNumbers(tpl, desk.runes.size());
   for (std::size_t i = 0; i < desk.runes.size(); ++i) {
     QRect cell;
-    if (CellRect(tpl, static_cast<int>(i), cell)) DrawBadge(painter, cell, numbers[i]);
+    if (!CellRect(tpl, static_cast<int>(i), cell)) continue;
+    DrawBadge(painter, cell, numbers[i]);
+    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1), desk.runes[i], 14);
   }
 }
 

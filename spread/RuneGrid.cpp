@@ -181,15 +181,7 @@ void TRuneGrid::Paint(QPainter& painter) {
     DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
              form_.Template().positions[static_cast<std::size_t>(i)].row);
     DrawBadge(painter, cell, form_.NumberOf(i));
-    // A rune whose glyph reads the same both ways shows how it lies by an arrow.
-    if (RuneLooksAlikeBothWays(rune.rune)) {
-      painter.setPen(Qt::white);
-      QFont font = painter.font();
-      font.setPixelSize(14);
-      painter.setFont(font);
-      painter.drawText(QRect(cell.right() - 21, cell.bottom() - 21, 20, 20), Qt::AlignCenter,
-                       rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
-    }
+    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1), rune, 14);
   }
   QRect selected;
   if (form_.Selected() >= 0 && CellRect(form_.Template(), form_.Selected(), selected)) {

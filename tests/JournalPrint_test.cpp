@@ -62,6 +62,9 @@ TEST(JournalPrint, AJournalReadingPrintsWithItsDetails) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(Utf("1. Прошлое Руна 4 — прямая")));
   EXPECT_TRUE(text.contains(Utf("2. Будущее Руна 11 — перевёрнутая")));
+  // Йера looks alike both ways: the spread's picture marks it as reversed, Эваз needs no mark.
+  EXPECT_EQ(text.count(QStringLiteral("▼")), 1) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("▲")));
   EXPECT_TRUE(text.contains(Utf("Заметки Записано после разговора. Как вышло Весна принесла переезд.")))
       << text.toStdString();
 }
