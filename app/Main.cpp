@@ -211,7 +211,9 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   hooks.questionEdited = [this](TMDIChild& child) {
     Journal->SaveQuestion(&child, child.ReadingId(), child.Question());
   };
-  return new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  auto* child = new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  child->SetPlaceCaptions(PlaceCaptions1 && PlaceCaptions1->isChecked());
+  return child;
 }
 
 TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
@@ -263,6 +265,15 @@ void TMainForm::Journal1Execute() {
 }
 
 void TMainForm::JournalRecord1Execute() { Journal->SetRecording(JournalRecord1->isChecked()); }
+
+// Remembered for the next runs; every desk open follows at once.
+void TMainForm::PlaceCaptions1Execute() {
+  const bool on = PlaceCaptions1->isChecked();
+  ProgramSettings().setValue(QLatin1String(PlaceCaptionsKey), on);
+  for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+    if (auto* child = qobject_cast<TMDIChild*>(window)) child->SetPlaceCaptions(on);
+  }
+}
 
 void TMainForm::NewSpreadClick(std::size_t index) {
   const TRuneDeskTpl& tpl = knowledge_->templates.items[index];

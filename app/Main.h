@@ -98,6 +98,7 @@ public:
   QAction* HelpContents1 = nullptr;          // «Справка»: the help file's contents
   QAction* Journal1 = nullptr;               // «Журнал»: the journal window
   QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
+  QAction* PlaceCaptions1 = nullptr;         // «Подписи мест»: places' titles on the desks
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -154,6 +155,7 @@ private:
   void HelpContents1Execute();
   void Journal1Execute();
   void JournalRecord1Execute();
+  void PlaceCaptions1Execute();
   TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
 
   bool Always() const;

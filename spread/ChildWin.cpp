@@ -14,6 +14,8 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,6 +142,23 @@ TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
                     });
   if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
   return desk;
+}
+
+// A place's title on a dark band at the foot of its cell, cut with «…» where it is longer;
+// returns the band's height (0: no title).
+int DrawCaption(QPainter& painter, const QRect& cell, const QString& title) {
+  if (title.isEmpty()) return 0;
+  painter.save();
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const QRect band(cell.left() + 1, cell.bottom() - metrics.height() - 3, cell.width() - 2, metrics.height() + 2);
+  painter.fillRect(band, QColor(0, 40, 0, 190));
+  painter.setPen(Qt::white);
+  painter.drawText(band, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, band.width() - 4));
+  painter.restore();
+  return band.height() + 1;
 }
 
 // A text for the report, in its code page: a character the code page lacks becomes «?».
@@ -420,8 +439,16 @@ void TMDIChild::PaintBoxPaint(QPainter& painter) {
     QRect cell;
     if (!CellRect(tpl, static_cast<int>(i), cell)) continue;
     DrawBadge(painter, cell, numbers[i]);
-    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1), desk.runes[i], 14);
+    // Over a caption the arrow stands just above it.
+    const int band = captions_ ? DrawCaption(painter, cell, PlaceTitle(tpl, static_cast<int>(i))) : 0;
+    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1 - band), desk.runes[i], 14);
   }
+}
+
+void TMDIChild::SetPlaceCaptions(bool on) {
+  if (captions_ == on) return;
+  captions_ = on;
+  PaintBox->update();
 }
 
 void TMDIChild::MarkNotKept() {

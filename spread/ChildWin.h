@@ -83,6 +83,9 @@ public:
   // std::runtime_error when the report cannot be written.
   void SaveInterpretation();
 
+  // Whether each place's short title is written at the foot of its cell («Подписи мест»).
+  void SetPlaceCaptions(bool on);
+  bool PlaceCaptions() const { return captions_; }
   // Sizes the window to show its whole spread, kept within `workspace` (the frame it lies in,
   // its top left corner where it is) and never below a third of it.
   void FitSpread(const QRect& workspace);
@@ -137,4 +140,5 @@ private:
   QTimer* questionTimer_ = nullptr;
   bool questionEdited_ = false;  // since the owner was last told
   int64_t readingId_ = 0;
+  bool captions_ = false;
 };

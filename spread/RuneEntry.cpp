@@ -408,17 +408,7 @@ void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
   Typed->setText(QStringLiteral("Набрано «%1»: %2").arg(QString::fromStdU32String(typing_.typed), names.join(QStringLiteral(", "))));
 }
 
-QString TRuneEntryForm::PositionTitle(int position) const {
-  // The meanings say first what the position is about, then after a colon or a dash what
-  // to look for in it.
-  const QString meaning = PositionMeaning(tpl_, position);
-  qsizetype end = meaning.size();
-  for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
-    const qsizetype at = meaning.indexOf(separator);
-    if (at >= 0) end = std::min(end, at);
-  }
-  return meaning.left(end).trimmed();
-}
+QString TRuneEntryForm::PositionTitle(int position) const { return PlaceTitle(tpl_, position); }
 
 QString TRuneEntryForm::CellText(int position) const {
   const QString title = PositionTitle(position);

@@ -1,5 +1,6 @@
 #include "spread/RuneGrid.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAccessible>
@@ -103,6 +104,18 @@ private:
 
 bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
   return PositionCell(tpl, static_cast<std::size_t>(position), rect);
+}
+
+QString PlaceTitle(const TRuneDeskTpl& tpl, int position) {
+  // The meanings say first what the place is about, then after a colon or a dash what to
+  // look for in it.
+  const QString meaning = PositionMeaning(tpl, position);
+  qsizetype end = meaning.size();
+  for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
+    const qsizetype at = meaning.indexOf(separator);
+    if (at >= 0) end = std::min(end, at);
+  }
+  return meaning.left(end).trimmed();
 }
 
 void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) {

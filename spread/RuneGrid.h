@@ -2,6 +2,7 @@
 // runes laid so far, and the grid as assistive technology sees it, a list of its positions.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "knowledge/Templates.h"
@@ -13,6 +14,9 @@ class TRuneEntryForm;
 
 // The cell of `position` on the grid of `tpl`; false for a position without one.
 bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect);
+
+// The short title of a place: its meaning up to the first colon or dash («Что мешает»).
+QString PlaceTitle(const TRuneDeskTpl& tpl, int position);
 
 // A position's number, bold, `pixelSize` pixels high, centred in `box`.
 void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize);
