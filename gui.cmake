@@ -7,6 +7,7 @@ add_library(velanta_platform STATIC
   platform/Application.cpp
   platform/Bitmaps.cpp
   platform/Appearance.cpp
+  platform/DialogHelp.cpp
   platform/Dialogs.cpp
   platform/Folders.cpp
   platform/HelpPages.cpp

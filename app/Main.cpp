@@ -44,6 +44,7 @@
 #include "platform/Actions.h"
 #include "platform/Dialogs.h"
 #include "files/SafeSave.h"
+#include "platform/DialogHelp.h"
 #include "platform/HelpPages.h"
 #include "platform/RecentFiles.h"
 #include "platform/Settings.h"
@@ -115,6 +116,9 @@ TMainForm::TMainForm(const TKnowledgeFiles& files) : files_(files) {
   });
   connect(RecentReports1, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentReports);
   UpdateWindowMenu();
+  new TDialogHelp([](QWidget* dialog, const QString& page) {
+    HH(dialog, ("Velanta.chm::/" + page).toUtf8().constData(), HH_DISPLAY_TOPIC);
+  }, this);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ReloadKnowledge();
 }
@@ -266,16 +270,20 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   hooks.questionEdited = [this](TMDIChild& child) {
     Journal->SaveQuestion(&child, child.ReadingId(), child.Question());
   };
-  return new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  auto* child = new TMDIChild(tpl, std::move(desk), title, knowledge_, std::move(hooks));
+  child->SetPlaceCaptions(PlaceCaptions1 && PlaceCaptions1->isChecked());
+  return child;
 }
 
 TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
                                  TReadingSource source) {
   TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
   child->Details.enteredByHand = source == TReadingSource::Entered;
+  if (!Journal->Recording()) child->MarkNotKept();
   Journal->Record(NewReading(child->tpl, child->desk.runes, child->Question(), source), child,
                   [child](int64_t id) { child->SetReadingId(id); });  // before the window is first shown
   AddChild(*MdiArea, child);
+  child->FitSpread(MdiArea->viewport()->rect());
   return child;
 }
 
@@ -292,6 +300,7 @@ TMDIChild* TMainForm::OpenReading(const TJournalReading& reading) {
   child->SetQuestion(QString::fromUtf8(reading.question.data(), static_cast<qsizetype>(reading.question.size())));
   child->SetReadingId(reading.id);
   AddChild(*MdiArea, child);
+  child->FitSpread(MdiArea->viewport()->rect());
   return child;
 }
 
@@ -307,7 +316,8 @@ void TMainForm::Journal1Execute() {
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
   AddStatisticsTab(*journalForm_);
   MdiArea->addSubWindow(journalForm_);
-  journalForm_->resize(MdiArea->size().boundedTo(QSize(980, 620)));
+  // Wide enough for the statistics' chart beside its whole tables, where the workspace allows.
+  journalForm_->resize(MdiArea->size().boundedTo(QSize(1260, 620)));
   journalForm_->move(0, 0);
   journalForm_->show();
   journalForm_->Search->setFocus();
@@ -334,6 +344,15 @@ void TMainForm::Settings1Execute() {
   if (settings.Recording->isChecked() != Journal->Recording()) {
     JournalRecord1->setChecked(settings.Recording->isChecked());
     JournalRecord1Execute();
+  }
+}
+
+// Remembered for the next runs; every desk open follows at once.
+void TMainForm::PlaceCaptions1Execute() {
+  const bool on = PlaceCaptions1->isChecked();
+  ProgramSettings().setValue(QLatin1String(PlaceCaptionsKey), on);
+  for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+    if (auto* child = qobject_cast<TMDIChild*>(window)) child->SetPlaceCaptions(on);
   }
 }
 

@@ -105,6 +105,7 @@ public:
   QAction* JournalRecord1 = nullptr;         // «Вести журнал»: whether new spreads are recorded
   QAction* Learn1 = nullptr;                 // «Учить руны» (Ctrl+L): the learning window
   QAction* Settings1 = nullptr;              // «Настройки…»: the look and the remembered choices
+  QAction* PlaceCaptions1 = nullptr;         // «Подписи мест»: places' titles on the desks
 
   QMenu* File1 = nullptr;    // "Руны"
   QMenu* New2 = nullptr;     // "Новый": the list of templates
@@ -169,6 +170,7 @@ private:
   void Journal1Execute();
   void JournalRecord1Execute();
   void Learn1Execute();
+  void PlaceCaptions1Execute();
   TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
 
   bool Always() const;

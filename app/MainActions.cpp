@@ -11,6 +11,7 @@
 #include "platform/Actions.h"
 #include "platform/Icons.h"
 #include "platform/Menus.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void TMainForm::CreateActions() {
        &M::Interpret1Execute, &M::ActiveChildUpdate},
       {&M::WholeReading1, "В&есь расклад", "Показать весь расклад с толкованием одним документом", 0,
        NoImage, P::Runes, &M::WholeReading1Execute, &M::ActiveChildUpdate},
+      {&M::PlaceCaptions1, "Подпис&и мест", "Писать под каждой руной, что значит её место", 0, NoImage,
+       P::Runes, &M::PlaceCaptions1Execute, &M::Always, Checkable},
       {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
        NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
       {nullptr, "-", "", 0, NoImage, P::Runes, nullptr, &M::Always},
@@ -155,6 +158,7 @@ void TMainForm::CreateActions() {
   FileClose1->setShortcuts({QKeySequence(ctrlW), QKeySequence(Qt::ControlModifier | Qt::Key_F4)});
   Journal1->setIcon(JournalIcon());
   JournalRecord1->setChecked(Journal->Recording());
+  PlaceCaptions1->setChecked(ProgramSettings().value(QLatin1String(PlaceCaptionsKey), false).toBool());
 }
 
 void TMainForm::AddAction(const TActionRow& row) {

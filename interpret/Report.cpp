@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "files/SafeSave.h"
 #include "interpret/Engine.h"
 #include "interpret/Overview.h"
 #include "interpret/RtfText.h"
+#include "knowledge/Cp1251.h"
 
 namespace fs = std::filesystem;
 
@@ -48,18 +50,66 @@ void AppendOverview(std::string& out, const TOverview& overview) {
 
 }  // namespace
 
-std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values) {
+namespace {
+
+// The program's own words (UTF-8 in the source) in the report's code page.
+std::string Cp(std::string_view utf8) {
+  std::string out;
+  Utf8ToCp1251(utf8, out);
+  return out;
+}
+
+// A text the reader typed: the characters that mean something to RTF are escaped too.
+std::string ReaderText(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\' || c == '{' || c == '}') escaped += '\\';
+    escaped += c;
+  }
+  return RtfEscape(escaped);
+}
+
+std::string Report(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values,
+                   const TReportTitle* title) {
   std::string out = Header;
+  if (title) {
+    Append(out, {"{\\fs32\\b ", ReaderText(tpl.name), "\\b0\\par}\n"});
+    Append(out, {"{\\fs20\\ql ", RtfEscape(Cp("Расклад от ")), ReaderText(title->date),
+                 title->enteredByHand ? RtfEscape(Cp(", введён вручную")) : "", "\\par}\n"});
+    if (!title->question.empty())
+      Append(out, {"{\\fs20\\ql ", RtfEscape(Cp("Вопрос: ")), ReaderText(title->question), "\\par}\n"});
+  }
   const TOverview overview = ComposeOverview(desk, tpl, values);
   if (!overview.Empty()) AppendOverview(out, overview);
-  for (std::size_t i : ReadingOrder(tpl, desk.runes.size())) {
+  const std::vector<std::size_t> order = ReadingOrder(tpl, desk.runes.size());
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::size_t i = order[n];
     const TInterpret t = InterpretRune(desk, static_cast<int>(i), tpl, values);
-    Append(out, {"{\\fs24\\b ", RtfEscape(RuneName(desk.runes[i].rune, values)), "\\b0\n"});
-    Append(out, {". ", RtfEscape(MeaningAt(tpl, i)), "\\par}\n"});
+    out += "{\\fs24\\b ";
+    if (title) out += std::to_string(n + 1) + ". ";
+    out += RtfEscape(RuneName(desk.runes[i].rune, values));
+    if (title) out += RtfEscape(Cp(desk.runes[i].upright ? ", прямая" : ", перевёрнутая"));
+    Append(out, {"\\b0\n", ". ", RtfEscape(MeaningAt(tpl, i)), "\\par}\n"});
     Append(out, {"{\\fs20\\ql {\\i ", RtfEscape(t.general), "\\line}", RtfEscape(t.specific), "\\par}\n"});
   }
   out += "}";
   return out;
+}
+
+}  // namespace
+
+std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values) {
+  return Report(desk, tpl, values, nullptr);
+}
+
+std::string ReportText(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values,
+                       const TReportTitle& title) {
+  return Report(desk, tpl, values, &title);
+}
+
+void SaveReport(const TRuneDesk& desk, const fs::path& target, const TRuneDeskTpl& tpl, const TRuneValues& values,
+                const TReportTitle& title) {
+  SaveFileSafely(target, WithCrLf(ReportText(desk, tpl, values, title)), "отчёт");
 }
 
 void SaveReport(const TRuneDesk& desk, const std::string& fileName, const TRuneDeskTpl& tpl,

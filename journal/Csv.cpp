@@ -55,7 +55,10 @@ std::string ReadingsCsv(const std::vector<TJournalReading>& readings, const TRun
     const std::string n = " " + std::to_string(i);
     header.insert(header.end(), {"Позиция" + n, "Значение" + n, "Руна" + n, "Положение" + n});
   }
-  std::string out;
+  // Last, so that every column before stays where it was.
+  header.emplace_back("Введён вручную");
+  // A byte-order mark: spreadsheet programs then read the file as UTF-8.
+  std::string out = "\xEF\xBB\xBF";
   CsvLine(out, header);
   for (const TJournalReading& r : readings) {
     std::vector<std::string> fields = {LocalDateTime(r.castUtcMs, r.utcOffsetMin), Cp1251ToUtf8(r.tpl.name),
@@ -66,7 +69,8 @@ std::string ReadingsCsv(const std::vector<TJournalReading>& readings, const TRun
       fields.push_back(Cp1251ToUtf8(RuneName(r.runes[i].rune, values)));
       fields.emplace_back(r.runes[i].upright ? "прямая" : "перевёрнутая");
     }
-    fields.resize(header.size());  // every line has the header's number of fields
+    fields.resize(header.size() - 1);  // every line has the header's number of fields
+    fields.emplace_back(r.source == TReadingSource::Entered ? "да" : "нет");
     CsvLine(out, fields);
   }
   return out;

@@ -140,7 +140,7 @@ inline constexpr std::size_t TextLimit = 4u << 20;
 class TJournal {
 public:
   // The schema version this program writes.
-  static constexpr int32_t SchemaVersion = 3;
+  static constexpr int32_t SchemaVersion = 4;
 
   // Opens the journal at `path`, creating it (and its folder, for the owner only) when it is
   // not there, and brings its schema up to date. Throws TJournalError; a file found damaged,
@@ -182,6 +182,13 @@ public:
   // Writes a consistent copy of the whole journal to `target` (a temporary file beside it,
   // then a rename), while the journal stays in use.
   void Backup(const std::filesystem::path& target) const;
+  // Puts back the readings of the copy at `copy` (a journal made by Backup, or any journal
+  // file), while the journal stays open: the copy is checked first (a journal of this program,
+  // whole, of a version it reads), the journal as it was is kept as a backup at `kept`, and the
+  // copy's pages then replace the journal's through this connection, so that no write-ahead log
+  // left beside the file by a crash is replayed over them. Throws TJournalError; the journal
+  // is then as it was.
+  void Restore(const std::filesystem::path& copy, const std::filesystem::path& kept);
   // Writes readings as CSV (RFC 4180, UTF-8): date, spread, question, notes, outcome, then
   // position, meaning, rune and orientation for each position. Rune names come from `values`.
   void ExportCsv(std::span<const int64_t> ids, const std::filesystem::path& target,

@@ -1,5 +1,7 @@
 #include "journal/JournalForm.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -85,7 +87,7 @@ TJournalForm::TJournalForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QWid
   worker_ = new TJournalWorker(this);
   Tabs = new QTabWidget(this);
   Tabs->setDocumentMode(true);
-  Tabs->addTab(CreateReadingsTab(), QStringLiteral("Расклады"));
+  Tabs->addTab(CreateReadingsTab(), QStringLiteral("Раск&лады"));
   setWidget(Tabs);
   connect(Tabs, &QTabWidget::currentChanged, this, [this](int index) { emit PageShown(Tabs->widget(index)); });
 
@@ -130,15 +132,17 @@ QWidget* TJournalForm::CreateReadingsTab() {
   Search = new QLineEdit(page);
   Search->setPlaceholderText(QStringLiteral("Поиск по вопросу, заметкам, итогу и названию расклада"));
   Search->setClearButtonEnabled(true);
-  auto* searchLabel = new QLabel(QStringLiteral("Найти:"), page);
+  auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), page);
   searchLabel->setBuddy(Search);
   searchRow->addWidget(searchLabel);
   searchRow->addWidget(Search, 1);
-  openButton_ = new QPushButton(QStringLiteral("Открыть"), page);
-  deleteButton_ = new QPushButton(QStringLiteral("Удалить"), page);
-  exportButton_ = new QPushButton(QStringLiteral("Экспорт…"), page);
-  backupButton_ = new QPushButton(QStringLiteral("Резервная копия…"), page);
-  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_}) searchRow->addWidget(button);
+  openButton_ = new QPushButton(QStringLiteral("&Открыть"), page);
+  deleteButton_ = new QPushButton(QStringLiteral("У&далить"), page);
+  exportButton_ = new QPushButton(QStringLiteral("&Экспорт…"), page);
+  backupButton_ = new QPushButton(QStringLiteral("Резервная &копия…"), page);
+  restoreButton_ = new QPushButton(QStringLiteral("Восс&тановить из копии…"), page);
+  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_})
+    searchRow->addWidget(button);
   column->addLayout(searchRow);
 
   auto* filterRow = new QHBoxLayout;
@@ -158,9 +162,9 @@ QWidget* TJournalForm::CreateReadingsTab() {
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setVisible(false);
   }
-  auto* runeLabel = new QLabel(QStringLiteral("Руна:"), page);
+  auto* runeLabel = new QLabel(QStringLiteral("&Руна:"), page);
   runeLabel->setBuddy(RuneBox);
-  auto* periodLabel = new QLabel(QStringLiteral("Период:"), page);
+  auto* periodLabel = new QLabel(QStringLiteral("&Период:"), page);
   periodLabel->setBuddy(PeriodBox);
   filterRow->addWidget(runeLabel);
   filterRow->addWidget(RuneBox);
@@ -204,11 +208,11 @@ QWidget* TJournalForm::CreateReadingsTab() {
   OutcomeEdit->setPlaceholderText(QStringLiteral("Как вышло на деле"));
   // Small screens and large text leave the table most of the height.
   for (QPlainTextEdit* edit : {NotesEdit, OutcomeEdit}) edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 2 + 10);
-  auto* questionLabel = new QLabel(QStringLiteral("Вопрос:"), details);
+  auto* questionLabel = new QLabel(QStringLiteral("&Вопрос:"), details);
   questionLabel->setBuddy(QuestionEdit);
-  auto* notesLabel = new QLabel(QStringLiteral("Заметки:"), details);
+  auto* notesLabel = new QLabel(QStringLiteral("&Заметки:"), details);
   notesLabel->setBuddy(NotesEdit);
-  auto* outcomeLabel = new QLabel(QStringLiteral("Как вышло:"), details);
+  auto* outcomeLabel = new QLabel(QStringLiteral("Как в&ышло:"), details);
   outcomeLabel->setBuddy(OutcomeEdit);
   grid->addWidget(questionLabel, 0, 0);
   grid->addWidget(QuestionEdit, 0, 1, 1, 3);
@@ -253,6 +257,7 @@ QWidget* TJournalForm::CreateReadingsTab() {
   connect(deleteButton_, &QPushButton::clicked, this, &TJournalForm::DeleteSelected);
   connect(exportButton_, &QPushButton::clicked, this, &TJournalForm::ExportShown);
   connect(backupButton_, &QPushButton::clicked, this, &TJournalForm::BackupJournal);
+  connect(restoreButton_, &QPushButton::clicked, this, &TJournalForm::RestoreJournal);
   return page;
 }
 
@@ -320,7 +325,8 @@ void TJournalForm::ShowState() {
   const bool open = keeper_.Journal() != nullptr;
   for (QWidget* w : std::initializer_list<QWidget*>{Search, RuneBox, PeriodBox}) w->setEnabled(open);
   const bool writing = worker_->Busy(TJournalWorker::Export);  // a file is being written
-  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_}) w->setEnabled(open && !writing);
+  for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_, restoreButton_})
+    w->setEnabled(open && !writing);
 }
 
 void TJournalForm::ShowDetails() {
@@ -393,9 +399,16 @@ void TJournalForm::OpenSelected() {
 void TJournalForm::DeleteSelected() {
   const std::vector<int64_t> ids = SelectedIds();
   if (ids.empty()) return;
-  const QString question = ids.size() == 1
-                               ? QStringLiteral("Удалить выбранный расклад из журнала?")
-                               : QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
+  QString question = QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
+  const int row = Table->currentIndex().row();
+  if (ids.size() == 1 && row >= 0) {
+    // The reading named as the table shows it: spread, date, question.
+    const auto cell = [&](int column) { return Model->data(Model->index(row, column), Qt::DisplayRole).toString(); };
+    const QString asked = cell(TReadingsModel::QuestionColumn).trimmed();
+    question = QStringLiteral("Удалить из журнала расклад «%1» от %2%3?")
+                   .arg(cell(TReadingsModel::SpreadColumn), cell(TReadingsModel::DateColumn),
+                        asked.isEmpty() ? QString() : QStringLiteral(" с вопросом «%1»").arg(asked));
+  }
   QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(),
                   question + QStringLiteral("\nУдалённое не вернуть."), QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
@@ -403,6 +416,18 @@ void TJournalForm::DeleteSelected() {
   box.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
   if (box.exec() != QMessageBox::Yes) return;
   dirty_[0] = dirty_[1] = dirty_[2] = false;
+  // The reading after the last one deleted (or before the first, at the end) is selected next.
+  const QModelIndexList rows = Table->selectionModel()->selectedRows();
+  int after = -1, before = Model->rowCount();
+  for (const QModelIndex& index : rows) {
+    after = std::max(after, index.row());
+    before = std::min(before, index.row());
+  }
+  int next = after + 1;
+  while (next < Model->rowCount() && Table->selectionModel()->isRowSelected(next, {})) ++next;
+  if (next >= Model->rowCount()) next = before - 1;
+  if (next >= 0) Table->selectionModel()->setCurrentIndex(Model->index(next, 0),
+                                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   keeper_.Delete(ids);
 }
 
@@ -422,12 +447,13 @@ std::optional<std::filesystem::path> TJournalForm::AskForFile(const QString& cap
 void TJournalForm::ExportShown() {
   if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
-  const auto target = AskForFile(QStringLiteral("Экспорт журнала"), QStringLiteral("журнал.csv"),
+  const QString name = QStringLiteral("журнал-%1.csv").arg(QDate::currentDate().toString(Qt::ISODate));
+  const auto target = AskForFile(QStringLiteral("Экспорт журнала"), name,
                                  QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
   if (!target) return;
   WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {
     journal.ExportCsv(ids, target, knowledge->values);
-  });
+  }, QStringLiteral("Расклады записаны в файл %1.").arg(TJournalKeeper::FileForUser(*target)));
 }
 
 void TJournalForm::BackupJournal() {
@@ -437,32 +463,80 @@ void TJournalForm::BackupJournal() {
   const auto target = AskForFile(QStringLiteral("Резервная копия журнала"), name,
                                  QStringLiteral("Журналы Веланты (*.sqlite)"), QStringLiteral("sqlite"));
   if (!target) return;
-  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); });
+  WriteOnWorker(backupButton_, [target = *target](const TJournal& journal) { journal.Backup(target); },
+                QStringLiteral("Резервная копия записана в файл %1.").arg(TJournalKeeper::FileForUser(*target)));
+}
+
+void TJournalForm::RestoreJournal() {
+  TJournal* journal = keeper_.Journal();
+  if (!journal || worker_->Busy(TJournalWorker::Export)) return;
+  SaveTexts();
+  QFileDialog dialog(this, QStringLiteral("Восстановить журнал из копии"), QString(),
+                     QStringLiteral("Журналы Веланты (*.sqlite);;Все файлы (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  OpenDialogIn(dialog, QStringLiteral("journal"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("journal"));
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path copy = ToPath(chosen);
+  const std::filesystem::path& path = journal->Path();
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+  const std::filesystem::path kept =
+      path.parent_path() / ToPath(FromPath(path.stem()) + QStringLiteral(" до восстановления ") + stamp + QStringLiteral(".sqlite"));
+  QMessageBox ask(QMessageBox::Question, QStringLiteral("Восстановить журнал"),
+                  QStringLiteral("Заменить все расклады журнала раскладами копии «%1»?\n\nЖурнал в нынешнем виде "
+                                 "сохранится рядом с ним, в файле «%2».")
+                      .arg(FromPath(copy.filename()), FromPath(kept.filename())),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.button(QMessageBox::Yes)->setText(QStringLiteral("Восстановить"));
+  ask.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
+  if (ask.exec() != QMessageBox::Yes) return;
+  dirty_[0] = dirty_[1] = dirty_[2] = false;
+  try {
+    journal->Restore(copy, kept);
+  } catch (const TJournalError& error) {
+    keeper_.ShowMessage(QStringLiteral("Журнал не восстановлен: ") + LowerFirst(Utf8(error.what())) +
+                        QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
+    return;
+  }
+  emit keeper_.ReadingsChanged();
+  keeper_.ShowMessage(QStringLiteral("Журнал восстановлен из копии «%1».\n\nПрежний журнал сохранён в файле:\n%2")
+                          .arg(FromPath(copy.filename()), TJournalKeeper::FileForUser(kept)));
 }
 
 // The export and the backup read the whole journal: they run on the worker, one at a time, to
 // their end even when the window closes meanwhile; a failure is then still told, through the
 // keeper. `button` says the file is being written until it is.
-void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write) {
+void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write,
+                                 const QString& written) {
   if (!keeper_.Journal()) return;
   const QString caption = button->text();
   button->setText(QStringLiteral("Запись файла…"));
-  for (QPushButton* b : {exportButton_, backupButton_}) b->setEnabled(false);
+  for (QPushButton* b : {exportButton_, backupButton_, restoreButton_}) b->setEnabled(false);
   const QPointer<TJournalForm> self(this);
-  const auto done = [self, button, caption] {
+  const auto done = [self, button, caption](const QString& said) {
     if (!self) return;
     button->setText(caption);
-    for (QPushButton* b : {self->exportButton_, self->backupButton_}) b->setEnabled(self->keeper_.Journal() != nullptr);
+    if (!said.isEmpty()) {
+      // Told in the window's state line until the journal's state next changes.
+      self->ShowState();
+      self->StateLabel->setText(self->StateLabel->text().isEmpty() ? said : self->StateLabel->text() + u'\n' + said);
+      self->StateLabel->setVisible(true);
+    }
+    for (QPushButton* b : {self->exportButton_, self->backupButton_, self->restoreButton_})
+      b->setEnabled(self->keeper_.Journal() != nullptr);
   };
   TJournalKeeper* keeper = &keeper_;
   worker_->Ask(
       TJournalWorker::Export, keeper_.Journal()->Path(), keeper,
-      [write = std::move(write), done](const TJournal* journal, const std::atomic<bool>&) {
+      [write = std::move(write), done, written](const TJournal* journal, const std::atomic<bool>&) {
         write(*journal);
-        return TJournalWorker::TAnswer(done);
+        return TJournalWorker::TAnswer([done, written] { done(written); });
       },
       [keeper, done](const TJournalError& error) {
-        done();
+        done(QString());
         keeper->ShowMessage(Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));
       });
 }

@@ -82,6 +82,9 @@ public:
   void DeleteSelected();
   void ExportShown();
   void BackupJournal();
+  // Puts the journal back from a copy the user picks, after asking; the journal as it was is
+  // kept beside it.
+  void RestoreJournal();
 
   QTabWidget* Tabs = nullptr;
   QLineEdit* Search = nullptr;
@@ -115,7 +118,8 @@ private:
   QWidget* CreateReadingsTab();
   void ApplyFilter();
   void RowsLoaded();
-  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write);
+  // `written` is told once the file is written.
+  void WriteOnWorker(QPushButton* button, std::function<void(const TJournal& journal)> write, const QString& written);
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);
@@ -135,6 +139,7 @@ private:
   QPushButton* deleteButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   QPushButton* backupButton_ = nullptr;
+  QPushButton* restoreButton_ = nullptr;
 };
 
 Q_DECLARE_METATYPE(TJournalFilter)

@@ -64,7 +64,45 @@ CREATE TRIGGER readings_text_update AFTER UPDATE OF spread, question, notes, out
 END;
 INSERT INTO readings_text(readings_text) VALUES ('rebuild');
 )sql",
-    // 3: learning: each card's schedule, and every answer with the schedule it found.
+    // 3: the text search finds «ё» as «е»: the index holds the texts with «ё» written «е» (the
+    // readings keep them as written), and the query is folded alike.
+    R"sql(
+DROP TRIGGER readings_text_insert;
+DROP TRIGGER readings_text_delete;
+DROP TRIGGER readings_text_update;
+CREATE TRIGGER readings_text_insert AFTER INSERT ON readings BEGIN
+  INSERT INTO readings_text(rowid, spread, question, notes, outcome)
+    VALUES (new.id, replace(replace(new.spread, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.question, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.notes, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.outcome, 'ё', 'е'), 'Ё', 'Е'));
+END;
+CREATE TRIGGER readings_text_delete AFTER DELETE ON readings BEGIN
+  INSERT INTO readings_text(readings_text, rowid, spread, question, notes, outcome)
+    VALUES ('delete', old.id, replace(replace(old.spread, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.question, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.notes, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.outcome, 'ё', 'е'), 'Ё', 'Е'));
+END;
+CREATE TRIGGER readings_text_update AFTER UPDATE OF spread, question, notes, outcome ON readings BEGIN
+  INSERT INTO readings_text(readings_text, rowid, spread, question, notes, outcome)
+    VALUES ('delete', old.id, replace(replace(old.spread, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.question, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.notes, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(old.outcome, 'ё', 'е'), 'Ё', 'Е'));
+  INSERT INTO readings_text(rowid, spread, question, notes, outcome)
+    VALUES (new.id, replace(replace(new.spread, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.question, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.notes, 'ё', 'е'), 'Ё', 'Е'),
+            replace(replace(new.outcome, 'ё', 'е'), 'Ё', 'Е'));
+END;
+INSERT INTO readings_text(readings_text) VALUES ('delete-all');
+INSERT INTO readings_text(rowid, spread, question, notes, outcome)
+  SELECT id, replace(replace(spread, 'ё', 'е'), 'Ё', 'Е'), replace(replace(question, 'ё', 'е'), 'Ё', 'Е'),
+         replace(replace(notes, 'ё', 'е'), 'Ё', 'Е'), replace(replace(outcome, 'ё', 'е'), 'Ё', 'Е')
+  FROM readings;
+)sql",
+    // 4: learning: each card's schedule, and every answer with the schedule it found.
     R"sql(
 CREATE TABLE learning_cards(
   rune INTEGER NOT NULL,

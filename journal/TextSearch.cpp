@@ -73,9 +73,20 @@ std::string MatchQuery(std::string_view text) {
     if (!searchable) continue;
     if (!query.empty()) query += ' ';
     query += '"';
-    for (char c : word) {
-      if (c == '"') query += '"';
-      query += c;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      // «ё» and «Ё» (D1 91, D0 81) as the index holds them: «е», «Е».
+      if (word[i] == '\xD1' && i + 1 < word.size() && word[i + 1] == '\x91') {
+        query += "\xD0\xB5";
+        ++i;
+        continue;
+      }
+      if (word[i] == '\xD0' && i + 1 < word.size() && word[i + 1] == '\x81') {
+        query += "\xD0\x95";
+        ++i;
+        continue;
+      }
+      if (word[i] == '"') query += '"';
+      query += word[i];
     }
     query += "\"*";
   }

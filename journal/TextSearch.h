@@ -20,8 +20,8 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit);
 int FoldCompare(std::string_view a, std::string_view b);
 
 // The full-text query for the user's words: every word must start a word of the reading.
-// Each word is quoted, so nothing the user types is read as query syntax. Empty when no word
-// has a letter or digit.
+// Each word is quoted, so nothing the user types is read as query syntax, and «ё» is written
+// «е», as the index holds it. Empty when no word has a letter or digit.
 std::string MatchQuery(std::string_view text);
 
 struct TWhere {

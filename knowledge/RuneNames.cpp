@@ -65,20 +65,54 @@ std::vector<int> RunesNamed(std::u32string_view start, const TRuneValues& values
   return found;
 }
 
-TRuneTyping TypeRuneLetter(std::u32string_view typed, std::u32string_view letter, const TRuneValues& values) {
-  std::u32string start = Lower(typed) + Lower(letter);
-  std::vector<int> candidates = RunesNamed(start, values);
-  if (candidates.empty() && !letter.empty()) {
-    start = Lower(letter);
-    candidates = RunesNamed(start, values);
-  }
+namespace {
+
+TRuneTyping Gathered(std::u32string start, int laid, const TRuneValues& values) {
   TRuneTyping typing;
-  if (candidates.size() == 1) {
-    typing.rune = candidates.front();
-    return typing;
+  typing.candidates = RunesNamed(start, values);
+  if (typing.candidates.empty()) return typing;
+  typing.typed = std::move(start);
+  if (laid >= 0) {
+    typing.rune = laid;
+  } else if (typing.candidates.size() == 1) {
+    typing.rune = typing.candidates.front();
+    typing.lay = true;
   }
-  typing.unmatched = candidates.empty() && !letter.empty();
-  if (!candidates.empty()) typing.typed = start;
-  typing.candidates = std::move(candidates);
   return typing;
+}
+
+}  // namespace
+
+TRuneTyping TypeRuneLetter(const TRuneTyping& before, std::u32string_view letter, const TRuneValues& values) {
+  if (letter.empty()) return before;
+  TRuneTyping typing = Gathered(Lower(before.typed) + Lower(letter), before.rune, values);
+  if (!typing.typed.empty()) return typing;
+  typing = Gathered(Lower(letter), -1, values);
+  typing.finished = FinishRuneName(before, values);
+  typing.unmatched = typing.typed.empty();
+  return typing;
+}
+
+TRuneTyping EraseRuneLetter(const TRuneTyping& before, const TRuneValues& values) {
+  if (before.typed.empty()) return before;
+  std::u32string start = before.typed;
+  start.pop_back();
+  TRuneTyping typing = Gathered(std::move(start), -1, values);
+  // The rune laid stays named while the letters left tell it alone.
+  if (typing.candidates.size() != 1) typing.rune = -1;
+  typing.lay = false;
+  return typing;
+}
+
+int FinishRuneName(const TRuneTyping& typing, const TRuneValues& values) {
+  if (typing.rune >= 0 || typing.typed.empty()) return -1;
+  for (const int rune : typing.candidates) {
+    const auto at = static_cast<std::size_t>(rune);
+    bool whole = LowerName(values[at].name) == typing.typed;
+    for (const char* latin : LatinNames[at]) {
+      whole = whole || typing.typed == std::u32string(latin, latin + std::char_traits<char>::length(latin));
+    }
+    if (whole) return rune;
+  }
+  return -1;
 }

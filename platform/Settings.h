@@ -9,6 +9,8 @@ QSettings ProgramSettings();
 
 // The key of the journal file the user started in place of a damaged one, which later runs open.
 inline constexpr char JournalFileKey[] = "journal/file";
+// Whether the desks write each place's title under its rune («Подписи мест»).
+inline constexpr char PlaceCaptionsKey[] = "desk/placeCaptions";
 
 class QWidget;
 class QString;

@@ -28,6 +28,7 @@ TReadingDetails JournalDetails(const TJournalReading& reading) {
   }
   details.question = QString::fromStdString(reading.question);
   details.notes = QString::fromStdString(reading.notes);
+  details.outcome = QString::fromStdString(reading.outcome);
   details.enteredByHand = reading.source == TReadingSource::Entered;
   return details;
 }

@@ -138,6 +138,8 @@ private:
                         grid.top() + tpl.positions[i].row * cellHeight, cellWidth, cellHeight);
       DrawPicture(painter, cell, reading_.desk.runes[i]);
       DrawNumber(painter, cell, numbers[i], MmToPixels(device, MaxNumberMm));
+      painter.setFont(QFont(PrintSansFamily()));
+      DrawLieMark(painter, cell, reading_.desk.runes[i], std::min(cell.width() * 0.2, MmToPixels(device, MaxNumberMm) * 0.7));
     }
   }
 
@@ -358,15 +360,21 @@ private:
     }
   }
 
+  // The reader's own texts after the runes: the notes, then how it came out.
   void Notes() {
-    const QString notes = reading_.details.notes.trimmed();
-    if (notes.isEmpty()) return;
+    Section(QStringLiteral("Заметки"), reading_.details.notes);
+    Section(QStringLiteral("Как вышло"), reading_.details.outcome);
+  }
+
+  void Section(const QString& title, const QString& text) {
+    const QString body = text.trimmed();
+    if (body.isEmpty()) return;
     QTextBlockFormat heading;
     heading.setTopMargin(FormatMm(6));
     heading.setBottomMargin(FormatMm(1.5));
     KeepWithNext(heading);
-    Paragraph(QStringLiteral("Заметки"), heading, Heading(12));
-    for (const QString& line : notes.split(u'\n')) Paragraph(line, BodyFormat(), Body());
+    Paragraph(title, heading, Heading(12));
+    for (const QString& line : body.split(u'\n')) Paragraph(line, BodyFormat(), Body());
   }
 
   QTextDocument& doc_;
@@ -395,7 +403,8 @@ QString ReadingTitle(const TPrintedReading& reading, const QDateTime& now) {
 }
 
 QString ReadingPdfName(const TPrintedReading& reading, const QDateTime& now) {
-  const QString date = ReadingDate(reading.details, now).toString(QStringLiteral("yyyy-MM-dd"));
+  // With the time, as the report's name has it: two readings of a day do not take one name.
+  const QString date = ReadingDate(reading.details, now).toString(QStringLiteral("yyyy-MM-dd HH-mm"));
   return SafeFileName(Text(reading.tpl.name) + u' ' + date) + QStringLiteral(".pdf");
 }
 

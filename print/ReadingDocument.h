@@ -22,6 +22,7 @@ struct TReadingDetails {
   QString question;            // the question asked, if any
   QString notes;               // the reader's notes, if any
   bool enteredByHand = false;  // the runes were entered by hand, not cast by the program
+  QString outcome;             // how it came out («Как вышло»), if written
 };
 
 // One reading: the spread, the template it was cast from, the rune texts and the details.

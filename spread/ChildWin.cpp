@@ -14,6 +14,8 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +32,7 @@
 
 #include "interpret/Report.h"
 #include "interpret/RtfText.h"
+#include "knowledge/Cp1251.h"
 #include "platform/AccessibleFactory.h"
 #include "platform/Application.h"
 #include "platform/Folders.h"
@@ -38,6 +41,7 @@
 #include "platform/QtText.h"
 #include "platform/RecentFiles.h"
 #include "print/PrintJob.h"
+#include "spread/RuneGrid.h"
 #include "spread/RunePictures.h"
 
 namespace {
@@ -138,6 +142,33 @@ TRuneDesk Fitting(TRuneDesk desk, const TRuneDeskTpl& tpl) {
                     });
   if (!fits) throw std::runtime_error("Руны расклада не подходят к его шаблону");
   return desk;
+}
+
+// A place's title on a dark band at the foot of its cell, cut with «…» where it is longer;
+// returns the band's height (0: no title).
+int DrawCaption(QPainter& painter, const QRect& cell, const QString& title) {
+  if (title.isEmpty()) return 0;
+  painter.save();
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const QRect band(cell.left() + 1, cell.bottom() - metrics.height() - 3, cell.width() - 2, metrics.height() + 2);
+  painter.fillRect(band, QColor(0, 40, 0, 190));
+  painter.setPen(Qt::white);
+  painter.drawText(band, Qt::AlignCenter, metrics.elidedText(title, Qt::ElideRight, band.width() - 4));
+  painter.restore();
+  return band.height() + 1;
+}
+
+// A text for the report, in its code page: a character the code page lacks becomes «?».
+std::string ReportCp1251(const QString& text) {
+  std::string out;
+  for (const char32_t c : text.toStdU32String()) {
+    const int byte = UnicodeToCp1251(c);
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
+  }
+  return out;
 }
 
 }  // namespace
@@ -260,12 +291,12 @@ void TMDIChild::CreateRuneLabels() {
     const QString text = RuneText(desk.runes[static_cast<std::size_t>(i)], Values());
     auto* cell = new TRuneCell(PaintBox, i, [this](int position, int key) { return RuneKey(position, key); });
     cell->setGeometry(origin.x(), origin.y(), CellWidth, CellHeight);
-    cell->setToolTip(text);
     cell->setAccessibleName(text);
     QString where = QStringLiteral("Место %1 из %2").arg(numbers[static_cast<std::size_t>(i)]).arg(count);
     const QString meaning = PositionMeaning(tpl, i);
     if (!meaning.isEmpty()) where += QStringLiteral(": ") + meaning;
     cell->setAccessibleDescription(where);
+    cell->setToolTip(where + u'\n' + text);
     setTabOrder(before, cell);
     before = cell;
     runeCells_[static_cast<std::size_t>(i)] = cell;
@@ -333,7 +364,11 @@ void TMDIChild::SaveInterpretation() {
   const QString chosen = ChosenFile(*dialog, QStringLiteral("reports"));
   if (chosen.isEmpty()) return;
   lastFile_ = chosen;
-  SaveReport(desk, ToPath(lastFile_), tpl, Values());
+  TReportTitle title;
+  title.date = ReportCp1251(LongDateText(cast));
+  title.question = ReportCp1251(Question().trimmed());
+  title.enteredByHand = Details.enteredByHand;
+  SaveReport(desk, ToPath(lastFile_), tpl, Values(), title);
   AddRecentReport(lastFile_);
 }
 
@@ -348,6 +383,21 @@ void TMDIChild::PrintReading() { PrintWithDialog(this, ReadingJob(Reading())); }
 void TMDIChild::PreviewReading() { PreviewWithDialog(this, ReadingJob(Reading())); }
 
 void TMDIChild::ExportReadingPdf() { ExportPdfWithDialog(this, ReadingJob(Reading())); }
+
+void TMDIChild::FitSpread(const QRect& workspace) {
+  if (workspace.isEmpty()) return;
+  const QSize frame = size() - ClientSize();
+  const QSize margin(2 * 12, 2 * 12);  // a little ground around the outer runes
+  QSize wanted = (GridSize(tpl) + margin + frame).expandedTo(workspace.size() / 3);
+  // Where the top left corner lies, the window reaches as far as the workspace does, no further;
+  // a spread larger than that is moved up and left before it scrolls.
+  QPoint at = pos();
+  at.setX(std::max(workspace.left(), std::min(at.x(), workspace.right() + 1 - wanted.width())));
+  at.setY(std::max(workspace.top(), std::min(at.y(), workspace.bottom() + 1 - wanted.height())));
+  wanted = wanted.boundedTo(QSize(workspace.right() + 1 - at.x(), workspace.bottom() + 1 - at.y()));
+  move(at);
+  SetClientSize(wanted - frame);
+}
 
 QSize TMDIChild::ClientSize() const { return scroll_->viewport()->size(); }
 
@@ -380,4 +430,29 @@ void TMDIChild::UsePictures(TPictureSource pictures) {
   PaintBox->update();
 }
 
-void TMDIChild::PaintBoxPaint(QPainter& painter) { PaintDesk(painter, desk, tpl, pictures_); }
+// The runes, each place's number in reading order in the corner of its cell, and how the runes
+// that look alike both ways lie.
+void TMDIChild::PaintBoxPaint(QPainter& painter) {
+  PaintDesk(painter, desk, tpl, pictures_);
+  const std::vector<int> numbers = ReadingNumbers(tpl, desk.runes.size());
+  for (std::size_t i = 0; i < desk.runes.size(); ++i) {
+    QRect cell;
+    if (!CellRect(tpl, static_cast<int>(i), cell)) continue;
+    DrawBadge(painter, cell, numbers[i]);
+    // Over a caption the arrow stands just above it.
+    const int band = captions_ ? DrawCaption(painter, cell, PlaceTitle(tpl, static_cast<int>(i))) : 0;
+    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1 - band), desk.runes[i], 14);
+  }
+}
+
+void TMDIChild::SetPlaceCaptions(bool on) {
+  if (captions_ == on) return;
+  captions_ = on;
+  PaintBox->update();
+}
+
+void TMDIChild::MarkNotKept() {
+  QuestionEdit->setPlaceholderText(QStringLiteral("Журнал не ведётся: этот расклад и вопрос не сохранятся"));
+  QuestionEdit->setToolTip(QStringLiteral("Запись в журнал выключена (Руны → Вести журнал)"));
+  setWindowTitle(windowTitle() + QStringLiteral(" (журнал не ведётся)"));
+}

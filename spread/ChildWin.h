@@ -60,6 +60,9 @@ public:
   // The reading of the journal that this window shows, or 0.
   int64_t ReadingId() const { return readingId_; }
   void SetReadingId(int64_t id);
+  // The reading is not kept in the journal (recording is off): the question line and the
+  // title say so.
+  void MarkNotKept();
   QLineEdit* QuestionEdit = nullptr;
 
   // Sizes the paint box to the grid and centres it where the client area is larger; where it
@@ -80,6 +83,12 @@ public:
   // std::runtime_error when the report cannot be written.
   void SaveInterpretation();
 
+  // Whether each place's short title is written at the foot of its cell («Подписи мест»).
+  void SetPlaceCaptions(bool on);
+  bool PlaceCaptions() const { return captions_; }
+  // Sizes the window to show its whole spread, kept within `workspace` (the frame it lies in,
+  // its top left corner where it is) and never below a third of it.
+  void FitSpread(const QRect& workspace);
   // The area inside the window's frame in which the spread lies (without scroll bars).
   QSize ClientSize() const;
   void SetClientSize(const QSize& size);
@@ -131,4 +140,5 @@ private:
   QTimer* questionTimer_ = nullptr;
   bool questionEdited_ = false;  // since the owner was last told
   int64_t readingId_ = 0;
+  bool captions_ = false;
 };

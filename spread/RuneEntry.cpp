@@ -42,14 +42,14 @@ public:
   QSize minimumSizeHint() const override { return QSize(CellWidth, CellHeight / 2); }
 };
 
-// The palette asks for room for four columns of runes and five rows.
+// The palette asks for room for the ætts, a row of eight runes each, and the blank rune's row.
 class TPaletteList : public QListWidget {
 public:
   using QListWidget::QListWidget;
   QSize sizeHint() const override {
-    const int frame = 2 * frameWidth();
-    const int scroll = verticalScrollBar()->sizeHint().width();
-    return QSize(4 * gridSize().width() + frame + scroll, 5 * gridSize().height() + frame);
+    // Room for a scroll bar too: the view keeps it back while it lays the items out.
+    const int frame = 2 * frameWidth() + 2 * spacing() + verticalScrollBar()->sizeHint().width() + 4;
+    return QSize(8 * gridSize().width() + frame, 4 * gridSize().height() + frame);
   }
   QSize minimumSizeHint() const override {
     return QSize(2 * gridSize().width(), gridSize().height());
@@ -89,7 +89,14 @@ TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidge
   Meaning->setMinimumHeight(3 * fontMetrics().height());
   Typed = new QLabel;
   Typed->setTextFormat(Qt::PlainText);
+  Typed->setWordWrap(true);  // a long notice takes no width from the palette
   Typed->setMinimumHeight(fontMetrics().height());
+  Hint = new QLabel(Utf8(
+      "Наберите имя руны, по-русски или латиницей: она ляжет на выбранное место. Пробел "
+      "переворачивает руну, Delete убирает, стрелки выбирают место, Enter завершает ввод."));
+  Hint->setWordWrap(true);
+  Hint->setTextFormat(Qt::PlainText);
+  Hint->setForegroundRole(QPalette::PlaceholderText);
 
   CreatePalette();
   CreateButtons();
@@ -119,6 +126,7 @@ TRuneEntryForm::TRuneEntryForm(TRuneDeskTpl tpl, TKnowledgePtr knowledge, QWidge
   buttons->addWidget(CancelButton);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
+  layout->addWidget(Hint);
   layout->addLayout(buttons);
 
   setTabOrder(Grid, Palette);
@@ -153,8 +161,8 @@ void TRuneEntryForm::CreatePalette() {
   }
   Palette->setGridSize(QSize(width + 16, Palette->iconSize().height() + 2 * fontMetrics().height() + 10));
   const double ratio = devicePixelRatioF();
-  for (int rune = 0; rune < RuneCount; ++rune) {
-    pictures_.push_back(RunePixmap(TRune{rune, true}, ratio));
+  for (int rune = 0; rune < RuneCount; ++rune) pictures_.push_back(RunePixmap(TRune{rune, true}, ratio));
+  for (const int rune : PaletteOrder()) {
     auto* item = new QListWidgetItem(FromCp1251(Values()[static_cast<std::size_t>(rune)].name));
     item->setData(Qt::UserRole, rune);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -166,6 +174,20 @@ void TRuneEntryForm::CreatePalette() {
   connect(Palette, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     PlaceRune(item->data(Qt::UserRole).toInt());
   });
+}
+
+const std::vector<int>& TRuneEntryForm::PaletteOrder() {
+  // Fehu Uruz Thurisaz Ansuz Raido Kenaz Gebo Wunjo, Hagalaz Naudiz Isa Jera Eihwaz Perthro
+  // Algiz Sowilo, Tiwaz Berkano Ehwaz Mannaz Laguz Ingwaz Dagaz Othala, the blank rune.
+  static const std::vector<int> order = {6,  22, 21, 1, 18, 12, 7,  0,  8,  15, 10, 11, 5,
+                                         17, 24, 19, 20, 2, 4,  14, 13, 9, 3,  16, 23};
+  return order;
+}
+
+QListWidgetItem* TRuneEntryForm::PaletteItem(int rune) const {
+  const auto& order = PaletteOrder();
+  const auto at = std::find(order.begin(), order.end(), rune);
+  return at == order.end() ? nullptr : Palette->item(static_cast<int>(at - order.begin()));
 }
 
 void TRuneEntryForm::CreateButtons() {
@@ -210,8 +232,6 @@ int TRuneEntryForm::EmptyCount() const {
 void TRuneEntryForm::Select(int position) {
   if (runes_.empty()) return;
   selected_ = std::clamp(position, 0, static_cast<int>(runes_.size()) - 1);
-  typed_.clear();
-  ShowTyped({});
   QRect cell;
   if (CellRect(tpl_, selected_, cell)) {
     GridArea->ensureVisible(cell.center().x(), cell.center().y(), CellWidth / 2 + 4,
@@ -245,7 +265,14 @@ void TRuneEntryForm::PlaceAt(int position, TRune rune) {
 void TRuneEntryForm::PlaceRune(int rune) {
   if (selected_ < 0 || rune < 0 || rune >= RuneCount) return;
   const int from = PlaceOf(rune);
-  if (from >= 0 && from != selected_) PlaceAt(from, TRune{});
+  if (from >= 0 && from != selected_) {
+    PlaceAt(from, TRune{});
+    Typed->setText(QStringLiteral("%1 перенесена с места %2 на место %3; место %2 теперь пусто.")
+                       .arg(FromCp1251(Values()[static_cast<std::size_t>(rune)].name))
+                       .arg(NumberOf(from))
+                       .arg(NumberOf(selected_)));
+    QApplication::beep();
+  }
   PlaceAt(selected_, TRune{rune, true});
   const int next = NextEmptyAfter(selected_);
   if (next >= 0) Select(next);
@@ -276,7 +303,12 @@ void TRuneEntryForm::FillRest(const std::function<int()>& draw) {
 }
 
 void TRuneEntryForm::CellClicked(int position) {
+  EndName();
   Select(position);
+}
+
+void TRuneEntryForm::CellDoubleClicked(int position) {
+  CellClicked(position);
   TurnSelected();
 }
 
@@ -294,72 +326,89 @@ int TRuneEntryForm::NextEmptyAfter(int position) const {
 bool TRuneEntryForm::GridKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   if (runes_.empty()) return false;
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (lastLetter_.isValid() && lastLetter_.hasExpired(NamePauseMs)) EndName();
+  // A space inside a name («Пустая руна») belongs to it; else it turns the rune over.
+  if (text.size() == 1 && (text.front().isLetter() || (text.front() == u' ' && !typing_.typed.empty()))) {
+    const TRuneTyping next = TypeRuneLetter(typing_, text.toStdU32String(), Values());
+    if (!(text.front() == u' ' && next.unmatched)) {
+      TypeLetter(text);
+      return true;
+    }
+  }
   const int moved = PositionForKey(tpl_, runes_.size(), selected_, key);
   if (moved >= 0) {
+    EndName();
     Select(moved);
     return true;
   }
   switch (key) {
-    case Qt::Key_Space: TurnSelected(); return true;
-    case Qt::Key_Delete: ClearSelected(); return true;
+    case Qt::Key_Space:
+      EndName();
+      TurnSelected();
+      return true;
+    case Qt::Key_Delete:
+      EndName();
+      ClearSelected();
+      return true;
     case Qt::Key_Backspace:
-      if (typed_.isEmpty()) {
+      if (typing_.typed.empty()) {
         ClearSelected();
       } else {
-        typed_.chop(1);
-        TypeLetter(QString());
+        typing_ = EraseRuneLetter(typing_, Values());
+        lastLetter_.start();
+        ShowTyped(typing_.candidates);
       }
       return true;
     case Qt::Key_Escape:
-      if (typed_.isEmpty()) return false;
-      typed_.clear();
+      if (typing_.typed.empty()) return false;
+      typing_ = {};
       ShowTyped({});
       return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      EndName();
+      return false;  // and the dialog's default button finishes
     default: break;
-  }
-  if (text.size() == 1 && text.front().isLetter()) {
-    TypeLetter(text);
-    return true;
   }
   return false;
 }
 
-// Letters typed on the grid gather until they begin the name of one rune only, which is then
-// laid on the selected position (knowledge/RuneNames).
+// Letters typed on the grid gather into a name (knowledge/RuneNames): once they tell one rune,
+// it is laid on the selected position, and the letters that go on spelling its name belong
+// to it.
 void TRuneEntryForm::TypeLetter(const QString& letter) {
-  const TRuneTyping typing =
-      TypeRuneLetter(typed_.toStdU32String(), letter.toLower().toStdU32String(), Values());
-  typed_ = QString::fromStdU32String(typing.typed);
-  if (typing.rune >= 0) {
-    ShowTyped({});
-    PlaceRune(typing.rune);
-    return;
+  typing_ = TypeRuneLetter(typing_, letter.toStdU32String(), Values());
+  lastLetter_.start();
+  if (typing_.finished >= 0) PlaceRune(typing_.finished);
+  if (typing_.lay) {
+    Typed->clear();
+    PlaceRune(typing_.rune);
+    // A notice of a rune moved stays; else the letters say which rune they spell.
+    if (!Typed->text().isEmpty()) return;
   }
-  if (typing.unmatched) QApplication::beep();
-  ShowTyped(typing.candidates);
+  if (typing_.unmatched) QApplication::beep();
+  ShowTyped(typing_.candidates);
+}
+
+// The name typed so far ends: a whole name that also begins another's is laid now.
+void TRuneEntryForm::EndName() {
+  const int rune = FinishRuneName(typing_, Values());
+  typing_ = {};
+  lastLetter_.invalidate();
+  if (rune >= 0) PlaceRune(rune);
 }
 
 void TRuneEntryForm::ShowTyped(const std::vector<int>& candidates) {
-  if (typed_.isEmpty() || candidates.empty()) {
+  if (typing_.typed.empty() || candidates.empty() || typing_.rune >= 0) {
     Typed->clear();
     return;
   }
   QStringList names;
   for (int rune : candidates) names << FromCp1251(Values()[static_cast<std::size_t>(rune)].name);
-  Typed->setText(QStringLiteral("Набрано «%1»: %2").arg(typed_, names.join(QStringLiteral(", "))));
+  Typed->setText(QStringLiteral("Набрано «%1»: %2").arg(QString::fromStdU32String(typing_.typed), names.join(QStringLiteral(", "))));
 }
 
-QString TRuneEntryForm::PositionTitle(int position) const {
-  // The meanings say first what the position is about, then after a colon or a dash what
-  // to look for in it.
-  const QString meaning = PositionMeaning(tpl_, position);
-  qsizetype end = meaning.size();
-  for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
-    const qsizetype at = meaning.indexOf(separator);
-    if (at >= 0) end = std::min(end, at);
-  }
-  return meaning.left(end).trimmed();
-}
+QString TRuneEntryForm::PositionTitle(int position) const { return PlaceTitle(tpl_, position); }
 
 QString TRuneEntryForm::CellText(int position) const {
   const QString title = PositionTitle(position);
@@ -392,7 +441,7 @@ const char* const LookAlikeNote =
 // The palette's picture of a rune lying on some position is dimmed and carries the
 // position's number.
 void TRuneEntryForm::UpdatePaletteItem(int rune) {
-  QListWidgetItem* item = Palette->item(rune);
+  QListWidgetItem* item = PaletteItem(rune);
   if (!item) return;
   const int at = PlaceOf(rune);
   QPixmap picture = pictures_[static_cast<std::size_t>(rune)];

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QString>
 
 #include "knowledge/Knowledge.h"
+#include "knowledge/RuneNames.h"
 #include "knowledge/Templates.h"
 #include "knowledge/Values.h"
 #include "spread/RuneDesk.h"
@@ -39,7 +41,8 @@ public:
   void Select(int position);
 
   // Lays `rune` upright on the selected position and selects the next empty one; a rune
-  // lying elsewhere moves here, leaving its old position empty.
+  // lying elsewhere moves here, leaving its old position empty, and the line under the grid
+  // says so, with a beep.
   void PlaceRune(int rune);
   // Turns the rune on the selected position over; nothing when it is empty.
   void TurnSelected();
@@ -61,15 +64,23 @@ public:
   const TRuneDeskTpl& Template() const { return tpl_; }
   const TRuneValues& Values() const { return knowledge_->values; }
 
-  // A position's cell is clicked: it is selected, and a rune lying there turns over.
+  // A position's cell is clicked: it is selected. A double click also turns its rune over.
   void CellClicked(int position);
+  void CellDoubleClicked(int position);
+  // The palette's item of `rune`: the palette lies in the order of the Futhark.
+  QListWidgetItem* PaletteItem(int rune) const;
+  // The runes in the palette's order: the three ætts of eight, then the blank rune.
+  static const std::vector<int>& PaletteOrder();
+  // A pause this long between two letters ends the name being typed.
+  static constexpr int NamePauseMs = 1000;
   // A key pressed on the grid; false when the grid has no use for it.
   bool GridKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
   QScrollArea* GridArea = nullptr;
   QWidget* Grid = nullptr;  // the spread's cells, painted; one stop of the Tab key
   QLabel* Meaning = nullptr;
-  QLabel* Typed = nullptr;
+  QLabel* Typed = nullptr;  // the letters typed so far, or what the last letter did
+  QLabel* Hint = nullptr;   // how the keyboard lays the runes
   QListWidget* Palette = nullptr;
   QPushButton* TurnButton = nullptr;
   QPushButton* ClearButton = nullptr;
@@ -99,6 +110,7 @@ private:
   void UpdateControls();
   void ShowSelected();
   void TypeLetter(const QString& letter);
+  void EndName();
   void ShowTyped(const std::vector<int>& candidates);
   int NextEmptyAfter(int position) const;
   int PlaceOf(int rune) const;
@@ -110,5 +122,6 @@ private:
   std::vector<std::size_t> order_;  // the positions in reading order
   int selected_ = -1;
   std::vector<QPixmap> pictures_;  // the palette's upright pictures, by rune number
-  QString typed_;  // the start of a rune's name typed on the grid, not yet telling one rune
+  TRuneTyping typing_;          // the name being typed on the grid
+  QElapsedTimer lastLetter_;    // when its last letter came
 };

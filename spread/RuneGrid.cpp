@@ -1,5 +1,6 @@
 #include "spread/RuneGrid.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAccessible>
@@ -18,17 +19,6 @@
 namespace {
 
 const QColor CellLine(255, 255, 255, 170);
-const QColor Badge(0, 60, 0, 200);
-
-// A small round badge with the position's number, in the corner of a cell that holds a rune.
-void DrawBadge(QPainter& painter, const QRect& cell, int number) {
-  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Badge);
-  painter.drawEllipse(badge);
-  painter.setPen(Qt::white);
-  DrawNumber(painter, badge, number, 12);
-}
 
 // One cell of the grid as assistive technology sees it: an item of the list of positions,
 // named «Место 3: Что мешает — пусто».
@@ -116,12 +106,36 @@ bool CellRect(const TRuneDeskTpl& tpl, int position, QRect& rect) {
   return PositionCell(tpl, static_cast<std::size_t>(position), rect);
 }
 
+QString PlaceTitle(const TRuneDeskTpl& tpl, int position) {
+  // The meanings say first what the place is about, then after a colon or a dash what to
+  // look for in it.
+  const QString meaning = PositionMeaning(tpl, position);
+  qsizetype end = meaning.size();
+  for (const QChar separator : {QChar(u':'), QChar(u'—')}) {
+    const qsizetype at = meaning.indexOf(separator);
+    if (at >= 0) end = std::min(end, at);
+  }
+  return meaning.left(end).trimmed();
+}
+
 void DrawNumber(QPainter& painter, const QRect& box, int number, int pixelSize) {
   QFont font = painter.font();
   font.setPixelSize(pixelSize);
   font.setBold(true);
   painter.setFont(font);
   painter.drawText(box, Qt::AlignCenter, QString::number(number));
+}
+
+void DrawBadge(QPainter& painter, const QRect& cell, int number) {
+  const QRect badge(cell.left() + 2, cell.top() + 2, 20, 20);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0, 60, 0, 200));
+  painter.drawEllipse(badge);
+  painter.setPen(Qt::white);
+  DrawNumber(painter, badge, number, 12);
+  painter.restore();
 }
 
 TRuneGrid::TRuneGrid(TRuneEntryForm& form) : form_(form) {
@@ -142,6 +156,11 @@ void TRuneGrid::paintEvent(QPaintEvent*) {
 void TRuneGrid::mousePressEvent(QMouseEvent* event) {
   const int position = PositionAt(event->position().toPoint());
   if (event->button() == Qt::LeftButton && position >= 0) form_.CellClicked(position);
+}
+
+void TRuneGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int position = PositionAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && position >= 0) form_.CellDoubleClicked(position);
 }
 
 void TRuneGrid::keyPressEvent(QKeyEvent* event) {
@@ -175,15 +194,7 @@ void TRuneGrid::Paint(QPainter& painter) {
     DrawRune(painter, rune, form_.Template().positions[static_cast<std::size_t>(i)].col,
              form_.Template().positions[static_cast<std::size_t>(i)].row);
     DrawBadge(painter, cell, form_.NumberOf(i));
-    // A rune whose glyph reads the same both ways shows how it lies by an arrow.
-    if (RuneLooksAlikeBothWays(rune.rune)) {
-      painter.setPen(Qt::white);
-      QFont font = painter.font();
-      font.setPixelSize(14);
-      painter.setFont(font);
-      painter.drawText(QRect(cell.right() - 21, cell.bottom() - 21, 20, 20), Qt::AlignCenter,
-                       rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
-    }
+    DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1), rune, 14);
   }
   QRect selected;
   if (form_.Selected() >= 0 && CellRect(form_.Template(), form_.Selected(), selected)) {

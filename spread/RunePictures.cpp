@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QWidget>
 
@@ -126,6 +128,20 @@ void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl
     }
   }
   if (first) std::rethrow_exception(first);
+}
+
+void DrawLieMark(QPainter& painter, const QRectF& cell, const TRune& rune, double pixelSize) {
+  if (!RuneLooksAlikeBothWays(rune.rune)) return;
+  painter.save();
+  QFont font = painter.font();
+  font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
+  painter.setFont(font);
+  const QRectF box(cell.right() - 1.5 * pixelSize, cell.bottom() - 1.5 * pixelSize, 1.5 * pixelSize, 1.5 * pixelSize);
+  painter.setPen(QColor(0, 60, 0));
+  painter.drawText(box.translated(1, 1), Qt::AlignCenter, rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
+  painter.setPen(Qt::white);
+  painter.drawText(box, Qt::AlignCenter, rune.upright ? QStringLiteral("▲") : QStringLiteral("▼"));
+  painter.restore();
 }
 
 namespace {

@@ -18,6 +18,7 @@ class QPainter;
 class QPixmap;
 class QPoint;
 class QRect;
+class QRectF;
 class QSize;
 
 // Where the pictures come from: the picture of a number for a device of the given pixel ratio,
@@ -62,6 +63,12 @@ const QImage& LargestPicture(const TRune& rune);
 // thrown.
 void PaintDesk(QPainter& painter, const TRuneDesk& desk, const TRuneDeskTpl& tpl,
                const TPictureSource& pictures = RunePicture);
+
+// For a rune whose glyph reads the same both ways, how it lies, by an arrow in the bottom
+// right corner of its `cell` (▲ upright, ▼ reversed) in the painter's font, `pixelSize` high;
+// nothing for the other runes, whose glyph shows it. The entry dialog, the desk and the paper
+// all mark them so.
+void DrawLieMark(QPainter& painter, const QRectF& cell, const TRune& rune, double pixelSize);
 
 // The size of the template's grid in pixels: a negative count of cells shows as none, and the
 // size stays within what a widget can be.

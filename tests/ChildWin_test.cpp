@@ -20,6 +20,7 @@
 
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "interpret/RtfText.h"
 #include "interpret/interpret.h"
 #include "knowledge/Cp1251.h"
 #include "platform/Bitmaps.h"
@@ -67,6 +68,36 @@ struct ChildFixture : ::testing::Test {
   QMdiArea area;
   TRuneDeskTpl threeNorns = Template(3, 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
 };
+
+// A new window takes its spread's size: a tall spread whole where the workspace holds it, or
+// the workspace's height with its top left corner moved up; a small one a third of it.
+TEST_F(ChildFixture, FitSpreadShowsTheWholeSpreadWhereTheWorkspaceAllows) {
+  const QRect workspace = area.viewport()->rect();
+  struct Case {
+    TRuneDeskTpl tpl;
+    QPoint at;
+    bool whole;
+  };
+  const Case cases[] = {
+      {Template(5, 5, {{0, 0, 0}, {4, 4, 0}}), {40, 40}, true},
+      {Template(3, 9, {{0, 0, 0}, {2, 8, 0}}), {40, 40}, false},  // 900 px tall: cut, and scrolls
+      {threeNorns, {300, 300}, true},
+  };
+  for (const Case& c : cases) {
+    TMDIChild* child = Open(c.tpl);
+    child->move(c.at);
+    child->FitSpread(workspace);
+    EXPECT_TRUE(workspace.contains(child->geometry())) << c.tpl.rows;
+    const QSize grid = GridSize(c.tpl);
+    EXPECT_EQ(child->ClientSize().width() >= grid.width() && child->ClientSize().height() >= grid.height(), c.whole)
+        << c.tpl.rows;
+    EXPECT_GE(child->width(), workspace.width() / 3);
+    if (!c.whole) {
+      EXPECT_EQ(child->geometry().top(), workspace.top());
+    }
+    child->close();
+  }
+}
 
 TEST_F(ChildFixture, OpensWithTheTemplatesNameAndItsCastSpread) {
   TMDIChild* child = Open(threeNorns);
@@ -239,7 +270,8 @@ TEST_F(ChildFixture, PaintFailureIsShownOnceAndTheOtherRunesArePainted) {
   EXPECT_EQ(guard.closed, 2);
 }
 
-TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
+// The tooltip says the place first, its number and meaning, then the rune and how it lies.
+TEST_F(ChildFixture, EachRuneTellsItsPlaceNameAndHowItLies) {
   TMDIChild* child = Open(threeNorns);
   const QList<QWidget*> labels =
       child->PaintBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -251,7 +283,8 @@ TEST_F(ChildFixture, EachRuneTellsItsNameAndHowItLies) {
                          : RuneLooksAlikeBothWays(rune.rune) ? QStringLiteral("перевёрнутая, теневое толкование")
                                                              : QStringLiteral("перевёрнутая");
     const QString expected = QStringLiteral("Руна %1 — %2").arg(rune.rune).arg(lies);
-    EXPECT_EQ(labels[i]->toolTip(), expected);
+    EXPECT_TRUE(labels[i]->toolTip().startsWith(QStringLiteral("Место %1 из 3").arg(i + 1))) << i;
+    EXPECT_TRUE(labels[i]->toolTip().endsWith(u'\n' + expected)) << i;
     QAccessibleInterface* told = QAccessible::queryAccessibleInterface(labels[i]);
     ASSERT_NE(told, nullptr);
     EXPECT_EQ(told->text(QAccessible::Name), expected);
@@ -415,8 +448,15 @@ TEST_F(ChildFixture, SaveWritesTheReportAndEachWindowRemembersItsFile) {
     dialog->selectFile(file);
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept checks the name
   });
+  child->QuestionEdit->setText(QStringLiteral("Что дальше?"));
   child->SaveInterpretation();
-  EXPECT_FALSE(ReadBytes(file.toStdString()).empty());
+  // The saved report opens with the reading's title block: spread, date, question.
+  const std::string bytes = ReadBytes(file.toStdString());
+  EXPECT_NE(bytes.find("{\\fs32\\b " + RtfEscape(child->tpl.name) + "\\b0\\par}\r\n{\\fs20\\ql " +
+                       RtfEscape(Cp1251("Расклад от ") +
+                                 Cp1251(LongDateText(child->Details.cast).toStdString().c_str()))),
+            std::string::npos);
+  EXPECT_NE(bytes.find(RtfEscape(Cp1251("Вопрос: Что дальше?"))), std::string::npos);
 
   QStringList offered, offeredByOther;
   WhenModal<QFileDialog>([&](QFileDialog* dialog) {

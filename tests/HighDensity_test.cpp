@@ -24,10 +24,13 @@ namespace {
 QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
 // The opaque pixels of `picture` that `shot` does not show at `origin` (device pixels).
-int Differing(const QImage& shot, const QPoint& origin, const QImage& picture) {
+// The pixels of `picture` that differ in `shot` at `origin`, those within `skip` of the top
+// left and the bottom right corner (a place's number, how the rune lies, drawn over them) left out.
+int Differing(const QImage& shot, const QPoint& origin, const QImage& picture, int skip = 0) {
   int differing = 0;
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) {
+      if ((x < skip && y < skip) || (x >= picture.width() - skip && y >= picture.height() - skip)) continue;
       const QRgb p = picture.pixel(x, y);
       if (qAlpha(p) == 255 && shot.pixel(origin + QPoint(x, y)) != p) ++differing;
     }
@@ -75,7 +78,7 @@ TEST(HighDensity, SpreadWindowPaintsTheFinerPictures) {
   for (int i = 0; i < 3; ++i) {
     const QImage picture = Argb(RunePicture(PictureNumber(child->desk.runes[i]), 2.0));
     const QPoint origin = (child->PaintBox->mapTo(child->widget(), QPoint(i * CellWidth, 0))) * 2;
-    EXPECT_EQ(Differing(shot, origin, picture), 0) << i;
+    EXPECT_EQ(Differing(shot, origin, picture, 2 * 24), 0) << i;  // past the marks in the corners
   }
 }
 

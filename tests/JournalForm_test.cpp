@@ -123,7 +123,7 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   form->Journal1->trigger();  // a second request shows the same window
   EXPECT_EQ(form->JournalWindow(), journal);
   EXPECT_EQ(form->MdiArea->activeSubWindow(), journal);
-  EXPECT_EQ(journal->Tabs->tabText(0), QStringLiteral("Расклады"));
+  EXPECT_EQ(journal->Tabs->tabText(0), QStringLiteral("Раск&лады"));
   EXPECT_EQ(journal->Model->rowCount(), 3);
   EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 3"));
   // Newest first.
@@ -225,12 +225,24 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   QTest::keyClick(journal->Table, Qt::Key_Delete);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 2);
-  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  QString asked;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  const int64_t other = journal->Model->IdAt(1);
+  const auto shown = [&](int column) { return journal->Model->data(journal->Model->index(0, column), Qt::DisplayRole).toString(); };
+  const QString named = QStringLiteral("Удалить из журнала расклад «%1» от %2")
+                            .arg(shown(TReadingsModel::SpreadColumn), shown(TReadingsModel::DateColumn));
   QTest::keyClick(journal->Table, Qt::Key_Delete);
+  // The question names the reading; the next one is selected after it.
+  EXPECT_TRUE(asked.startsWith(named)) << asked.toStdString();
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
   Settle(journal);
   EXPECT_EQ(journal->Model->rowCount(), 1);
+  EXPECT_EQ(journal->Model->IdAt(journal->Table->currentIndex().row()), other);
+  EXPECT_TRUE(journal->HasSelectedReading());
 }
 
 // The print commands serve the reading selected in the journal window when that window is
@@ -347,6 +359,31 @@ TEST_F(JournalFixture, ABackupIsWrittenBesideTheWindowAndOpensAsAJournal) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(TJournal(copy).Count({}), 2);
   EXPECT_FALSE(fs::exists(copy + "-wal"));
+  EXPECT_TRUE(journal->StateLabel->text().startsWith(QStringLiteral("Резервная копия записана в файл")))
+      << journal->StateLabel->text().toStdString();
+
+  // Put back from the window: the readings cast since are gone, the journal as it was kept.
+  Cast(*form, 4);
+  ASSERT_EQ(form->Journal->Journal()->Count({}), 3);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(copy));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  journal->RestoreJournal();
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 2);
+  Settle(journal);
+  EXPECT_EQ(journal->Model->rowCount(), 2);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Журнал восстановлен из копии «copy.sqlite»"))) << messages[0].toStdString();
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+    if (entry.path().filename().string().starts_with("journal до восстановления ")) {
+      ++kept;
+      EXPECT_EQ(TJournal(entry.path()).Count({}), 3);
+    }
+  }
+  EXPECT_EQ(kept, 1);
 }
 
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
@@ -357,6 +394,9 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   TMDIChild* child = Cast(*form, 0);
   EXPECT_EQ(child->ReadingId(), 0);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
+  // The spread window says its reading is not kept.
+  EXPECT_TRUE(child->QuestionEdit->placeholderText().startsWith(QStringLiteral("Журнал не ведётся")));
+  EXPECT_TRUE(child->windowTitle().endsWith(QStringLiteral("(журнал не ведётся)")));
   TJournalForm* journal = OpenJournalWindow(*form);
   EXPECT_FALSE(journal->StateLabel->isHidden());
   EXPECT_TRUE(journal->StateLabel->text().contains(QStringLiteral("Вести журнал")));
@@ -365,7 +405,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   EXPECT_FALSE(next.Recording());
   form->JournalRecord1->trigger();
   EXPECT_TRUE(journal->StateLabel->isHidden());
-  Cast(*form, 0);
+  EXPECT_FALSE(Cast(*form, 0)->windowTitle().contains(QStringLiteral("не ведётся")));
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 

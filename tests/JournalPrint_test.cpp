@@ -33,6 +33,7 @@ TJournalReading JournalReading() {
   reading.runes = {{4, true}, {11, false}};
   reading.question = "Что принесёт весна?";
   reading.notes = "Записано после разговора.";
+  reading.outcome = "Весна принесла переезд.";
   return reading;
 }
 
@@ -43,7 +44,7 @@ TRuneValues Values() {
 }
 
 // The job outlives the journal's reading and prints it with the time it was cast at, where
-// it was cast, its question, notes and source.
+// it was cast, its question, notes, outcome and source.
 TEST(JournalPrint, AJournalReadingPrintsWithItsDetails) {
   TempDir dir;
   const std::string file = dir.File("journal.pdf");
@@ -53,7 +54,7 @@ TEST(JournalPrint, AJournalReadingPrintsWithItsDetails) {
     job = JournalReadingJob(reading, Values());
   }
   EXPECT_EQ(job.title, Utf("Две руны — 22 декабря 2026 г., 08:50"));
-  EXPECT_EQ(job.pdfName, Utf("Две руны 2026-12-22.pdf"));
+  EXPECT_EQ(job.pdfName, Utf("Две руны 2026-12-22 08-50.pdf"));  // two readings of a day: two names
   ASSERT_EQ(WritePdf(job, QString::fromStdString(file)), QString());
   const QString text = PdfText(file);
   EXPECT_TRUE(text.startsWith(Utf("Две руны Расклад от 22 декабря 2026 г., 08:50, введён вручную "
@@ -61,7 +62,11 @@ TEST(JournalPrint, AJournalReadingPrintsWithItsDetails) {
       << text.toStdString();
   EXPECT_TRUE(text.contains(Utf("1. Прошлое Руна 4 — прямая")));
   EXPECT_TRUE(text.contains(Utf("2. Будущее Руна 11 — перевёрнутая")));
-  EXPECT_TRUE(text.contains(Utf("Заметки Записано после разговора.")));
+  // Йера looks alike both ways: the spread's picture marks it as reversed, Эваз needs no mark.
+  EXPECT_EQ(text.count(QStringLiteral("▼")), 1) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("▲")));
+  EXPECT_TRUE(text.contains(Utf("Заметки Записано после разговора. Как вышло Весна принесла переезд.")))
+      << text.toStdString();
 }
 
 TEST(JournalPrint, RunesThatDoNotFitTheTemplateAreRefused) {

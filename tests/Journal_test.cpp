@@ -210,8 +210,8 @@ TEST(Journal, FiltersAndSearch) {
       {"a word in any case", Words("любовь"), {0}},
       {"a word's start, also in the notes", Words("ЛюБ"), {2, 0}},
       {"every word must be there", Words("люб что"), {0}},
-      {"«ё» is not «е»", Words("ёлка"), {1}},
-      {"«е» does not find «ё»", Words("елка"), {}},
+      {"«ё» is found as «е»", Words("ёлка"), {1}},
+      {"and «е» finds «ё»", Words("ЕЛКА"), {1}},
       {"«й» is not «и»", Words("йод"), {3}},
       {"the spread's name", Words("крест"), {3, 1}},
       {"the outcome, past its punctuation", Words("\"так\""), {3}},
@@ -294,6 +294,11 @@ TEST(Journal, TextsChangeInPlaceAndTheSearchFollows) {
   EXPECT_EQ(r->outcomeChanged, Jan1 + 12);
   EXPECT_TRUE(f.journal.Find(Words("любовь")).empty());
   EXPECT_EQ(f.journal.Find(Words("судьба сбылось")), f.Ids({0}));
+  // The index holds «ё» as «е», the reading keeps it as written; a changed text leaves no old word.
+  EXPECT_TRUE(f.journal.SetText(id, TReadingText::Notes, "всё пройдёт", Jan1 + 13));
+  EXPECT_EQ(f.journal.Find(Words("все пройдет")), f.Ids({0}));
+  EXPECT_EQ(f.journal.Load(id)->notes, "всё пройдёт");
+  EXPECT_TRUE(f.journal.Find(Words("заметка")).empty());
   EXPECT_EQ(f.journal.Count({}), 5);
 
   // Too long: cut before the character that would cross the limit.
@@ -361,7 +366,7 @@ CREATE INDEX reading_runes_rune ON reading_runes(rune, upright, reading_id);
 INSERT INTO templates VALUES (1, X'C4E2E5', 2, 1,
   X'02000000' || X'000000000000000000' || X'010000000000000001' ||
   X'02000000' || X'04000000C1FBEBEE' || X'05000000C1F3E4E5F2');
-INSERT INTO readings VALUES (7, 1767225600000, 180, 1, 'Две', X'0395', 'Что с домом?', 'Старая заметка', '');
+INSERT INTO readings VALUES (7, 1767225600000, 180, 1, 'Две', X'0395', 'Что с домом?', 'Старая заметка', 'Всё решилось');
 INSERT INTO reading_runes VALUES (7, 3, 1), (7, 21, 0);
 PRAGMA application_id = 1449487466;
 PRAGMA user_version = 1;
@@ -382,6 +387,8 @@ PRAGMA user_version = 1;
   EXPECT_EQ(r->question, "Что с домом?");
   EXPECT_EQ(r->questionChanged, 0);
   EXPECT_EQ(journal.Find(Words("заметка")), std::vector<int64_t>{7});
+  EXPECT_EQ(journal.Find(Words("все")), std::vector<int64_t>{7});  // the old texts' «ё» folded too
+  EXPECT_EQ(r->outcome, "Всё решилось");
   EXPECT_EQ(journal.Find(RuneIs(21, TRuneLie::Reversed)), std::vector<int64_t>{7});
   journal.Record(Reading(r->tpl, 0, Jan1 + Day));
   EXPECT_EQ(journal.Count({}), 2);
@@ -647,12 +654,14 @@ TEST(Journal, CsvHasAHeaderAndQuotesWhatNeedsIt) {
   shorter.tpl = Template("Одна", 1);
   shorter.runes = {{0, true}};
   shorter.question = shorter.notes = "";
+  shorter.source = TReadingSource::Entered;
   EXPECT_EQ(ReadingsCsv({r, shorter}, values),
+            "\xEF\xBB\xBF"  // a byte-order mark, then the columns as before and one at the end
             "Дата,Расклад,Вопрос,Заметки,Как вышло,"
-            "Позиция 1,Значение 1,Руна 1,Положение 1,Позиция 2,Значение 2,Руна 2,Положение 2\r\n"
+            "Позиция 1,Значение 1,Руна 1,Положение 1,Позиция 2,Значение 2,Руна 2,Положение 2,Введён вручную\r\n"
             "2026-01-01 04:00:05,\"Две, руны\",\"Он сказал \"\"да\"\"\",\"строка 1\nстрока 2\",,"
-            "1,Значение 0,Ансуз,прямая,2,Значение 1,Вуньо,перевёрнутая\r\n"
-            "2026-01-01 04:00:05,Одна,,,,1,Значение 0,Вуньо,прямая,,,,\r\n");
+            "1,Значение 0,Ансуз,прямая,2,Значение 1,Вуньо,перевёрнутая,нет\r\n"
+            "2026-01-01 04:00:05,Одна,,,,1,Значение 0,Вуньо,прямая,,,,,да\r\n");
 
   TempDir dir;
   TJournal journal(dir.Path() / "journal.sqlite");

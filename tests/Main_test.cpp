@@ -826,3 +826,23 @@ TEST_F(MainFixture, TheOwnFolderGetsAnExampleThatLoadsOnceUncommented) {
   EXPECT_EQ(shown.opened.size(), 2);
   EXPECT_EQ(guard.closed, 0);
 }
+
+// «Подписи мест» writes the places' titles on every desk open and on those opened later, and is
+// remembered for the next run.
+TEST_F(MainFixture, PlaceCaptionsAreFollowedByEveryDeskAndRemembered) {
+  std::unique_ptr<TMainForm> form = Start();
+  ASSERT_FALSE(form->PlaceCaptions1->isChecked());
+  form->New2->actions()[1]->trigger();
+  TMDIChild* first = form->ActiveChild();
+  ASSERT_NE(first, nullptr);
+  const QImage plain = first->PaintBox->grab().toImage();
+  form->PlaceCaptions1->trigger();
+  EXPECT_TRUE(first->PlaceCaptions());
+  EXPECT_NE(first->PaintBox->grab().toImage(), plain);  // the titles are drawn
+  form->New2->actions()[1]->trigger();
+  EXPECT_TRUE(form->ActiveChild()->PlaceCaptions());
+  EXPECT_TRUE(ProgramSettings().value(QLatin1String(PlaceCaptionsKey)).toBool());
+  form->PlaceCaptions1->trigger();
+  EXPECT_FALSE(first->PlaceCaptions());
+  EXPECT_FALSE(ProgramSettings().value(QLatin1String(PlaceCaptionsKey)).toBool());
+}

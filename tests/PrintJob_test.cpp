@@ -148,7 +148,7 @@ TEST_F(ReadingFixture, ExportAsksInTheDocumentsFolderAndWrites) {
   ExportPdfWithDialog(nullptr, Job());
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   EXPECT_EQ(folder, QFileInfo(documents).isDir() ? QDir(documents).absolutePath() : QDir::homePath());
-  EXPECT_EQ(proposed, Utf("Три норны 2026-12-22.pdf"));
+  EXPECT_EQ(proposed, Utf("Три норны 2026-12-22 05-50.pdf"));
   EXPECT_TRUE(IsPdf(chosen.toStdString()));
 }
 

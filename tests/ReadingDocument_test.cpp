@@ -78,7 +78,7 @@ struct Knowledge : ::testing::Test {
 TEST_F(Knowledge, ThirteenPositionsReadBackFromThePdfInOrder) {
   const TRuneDeskTpl& tpl = WithPositions(13);
   const TRuneDesk desk(tpl, Draws(7));
-  const std::string file = Pdf({desk, tpl, values, {CastTime, {}, {}, false}}, "wheel.pdf");
+  const std::string file = Pdf({desk, tpl, values, {CastTime, {}, {}, false, {}}}, "wheel.pdf");
 
   const QString text = PdfText(file);
   qsizetype at = 0;
@@ -135,7 +135,7 @@ TEST_F(Knowledge, AnEmptySpreadPrintsItsTitleAndSaysItHasNoRunes) {
   empty.cols = 3;
   empty.rows = 2;
   const TRuneDesk desk(empty, Draws(1));
-  const std::string file = Pdf({desk, empty, values, {CastTime, {}, {}, false}}, "empty.pdf");
+  const std::string file = Pdf({desk, empty, values, {CastTime, {}, {}, false, {}}}, "empty.pdf");
   EXPECT_EQ(PdfInfo(file, QStringLiteral("Pages")), QStringLiteral("1"));
   const QString text = PdfText(file);
   EXPECT_TRUE(text.startsWith(Utf("Пустой расклад Расклад от 22 декабря 2026 г., 05:50 "
@@ -186,11 +186,14 @@ TEST(ReadingDocument, TitleBlockShowsWhatIsKnown) {
   };
   const Case cases[] = {
       {{}, {"Документ составлен 3 января 2027 г., 09:05"}, {"Вопрос", "вручную", "Заметки"}},
-      {{CastTime, Utf("  Что ждёт меня в пути?  "), {}, true},
+      {{CastTime, Utf("  Что ждёт меня в пути?  "), {}, true, {}},
        {"Расклад от 22 декабря 2026 г., 05:50, введён вручную\u2029Вопрос: Что ждёт меня в пути?\u2029"},
        {"Документ составлен", "Заметки"}},
-      {{CastTime, {}, Utf("Первая мысль.\nВторая мысль."), false},
-       {"Заметки\u2029Первая мысль.\u2029Вторая мысль."}, {"Вопрос", "вручную"}},
+      {{CastTime, {}, Utf("Первая мысль.\nВторая мысль."), false, {}},
+       {"Заметки\u2029Первая мысль.\u2029Вторая мысль."}, {"Вопрос", "вручную", "Как вышло"}},
+      {{CastTime, {}, Utf("Мысль."), false, Utf("  Сбылось к весне.\nНе сразу.  ")},
+       {"Заметки\u2029Мысль.\u2029Как вышло\u2029Сбылось к весне.\u2029Не сразу."}, {"вручную"}},
+      {{CastTime, {}, {}, false, Utf("Сбылось.")}, {"Как вышло\u2029Сбылось."}, {"Заметки"}},
   };
   QBuffer sink;
   sink.open(QIODevice::WriteOnly);
@@ -255,12 +258,12 @@ TEST(ReadingDocument, ProposedFileNameAndTitle) {
   TRuneDeskTpl tpl;
   tpl.name = Cp1251("Крест: вопрос/ответ?");
   const TRuneDesk desk(tpl, [] { return 0; });
-  const TPrintedReading cast{desk, tpl, values, {CastTime, {}, {}, false}};
-  EXPECT_EQ(ReadingPdfName(cast, {}), Utf("Крест- вопрос-ответ- 2026-12-22.pdf"));
+  const TPrintedReading cast{desk, tpl, values, {CastTime, {}, {}, false, {}}};
+  EXPECT_EQ(ReadingPdfName(cast, {}), Utf("Крест- вопрос-ответ- 2026-12-22 05-50.pdf"));
   EXPECT_EQ(ReadingTitle(cast, {}), Utf("Крест: вопрос/ответ? — 22 декабря 2026 г., 05:50"));
   const TPrintedReading undated{desk, tpl, values, {}};
   EXPECT_EQ(ReadingPdfName(undated, QDateTime(QDate(2027, 2, 1), QTime(0, 0))),
-            Utf("Крест- вопрос-ответ- 2027-02-01.pdf"));
+            Utf("Крест- вопрос-ответ- 2027-02-01 00-00.pdf"));
 }
 
 }  // namespace

@@ -182,3 +182,32 @@ TEST(Report, ReadOnlyFolderKeepsTheOldFile) {
             "");
   EXPECT_EQ(ReadBytes(old), "old report");
 }
+
+// The report the program saves opens with what it knows of the reading; the runes' headings
+// carry their places' numbers and how they lie. Without that the bytes are the plain report's.
+TEST(Report, ATitleBlockWhenTheProgramKnowsTheReading) {
+  OneRune s;
+  s.tpl.name = Cp1251("Руна дня");
+  TReportTitle title;
+  title.date = Cp1251("25 декабря 2026 г., 16:10");
+  title.question = Cp1251("Что {важно}?");
+  title.enteredByHand = true;
+  const std::string text = ReportText(s.desk, s.tpl, s.values, title);
+  EXPECT_EQ(text, std::string(Header) + "{\\fs32\\b " + RtfEscape(s.tpl.name) + "\\b0\\par}\n" +
+                      "{\\fs20\\ql " + RtfEscape(Cp1251("Расклад от 25 декабря 2026 г., 16:10")) +
+                      RtfEscape(Cp1251(", введён вручную")) + "\\par}\n" + "{\\fs20\\ql " +
+                      RtfEscape(Cp1251("Вопрос: Что \\{важно\\}?")) + "\\par}\n" + "{\\fs24\\b 1. " +
+                      RtfEscape(Cp1251("Феху, перевёрнутая")) + "\\b0\n. Past\\par}\n" +
+                      "{\\fs20\\ql {\\i General 100%\\line}Reversed\\par}\n}");
+
+  title = {};  // nothing known but the date: no question line, no «вручную»
+  title.date = "1";
+  const std::string bare = ReportText(s.desk, s.tpl, s.values, title);
+  EXPECT_EQ(bare.find(RtfEscape(Cp1251("Вопрос"))), std::string::npos);
+  EXPECT_EQ(bare.find(RtfEscape(Cp1251("вручную"))), std::string::npos);
+  EXPECT_EQ(ReportText(s.desk, s.tpl, s.values).find("1. "), std::string::npos);
+
+  TempDir dir;
+  SaveReport(s.desk, std::filesystem::path(dir.File("r.rtf")), s.tpl, s.values, title);
+  EXPECT_EQ(ReadBytes(dir.File("r.rtf")).find('\n'), ReadBytes(dir.File("r.rtf")).find("\r\n") + 1);
+}

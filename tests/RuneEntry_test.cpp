@@ -63,15 +63,16 @@ struct EntryFixture : ::testing::Test {
 
   // The palette's item of `rune` clicked in the middle.
   void ClickPalette(int rune) {
-    const QRect box = form.Palette->visualItemRect(form.Palette->item(rune));
+    const QRect box = form.Palette->visualItemRect(form.PaletteItem(rune));
     QTest::mouseClick(form.Palette->viewport(), Qt::LeftButton, {}, box.center());
   }
 
-  void ClickCell(int position) {
+  QPoint CellCenter(int position) const {
     const TRunePos& pos = tpl.positions[static_cast<std::size_t>(position)];
-    QTest::mouseClick(form.Grid, Qt::LeftButton, {},
-                      QPoint(pos.col * CellWidth + CellWidth / 2, pos.row * CellHeight + CellHeight / 2));
+    return QPoint(pos.col * CellWidth + CellWidth / 2, pos.row * CellHeight + CellHeight / 2);
   }
+
+  void ClickCell(int position) { QTest::mouseClick(form.Grid, Qt::LeftButton, {}, CellCenter(position)); }
 
   Slots Laid() const {
     Slots laid;
@@ -93,7 +94,10 @@ TEST_F(EntryFixture, StartsEmptyWithTheFirstPositionSelectedAndOkDisabled) {
   EXPECT_FALSE(form.TurnButton->isEnabled());
   EXPECT_TRUE(form.RandomButton->isEnabled());
   EXPECT_EQ(form.Palette->count(), 25);
-  EXPECT_EQ(form.Palette->item(6)->text(), QStringLiteral("Феху"));
+  // The palette in the Futhark's order: its ætts in rows of eight, the blank rune on its own.
+  EXPECT_EQ(form.Palette->item(0)->text(), QStringLiteral("Феху"));
+  EXPECT_EQ(form.Palette->item(8)->text(), QStringLiteral("Хагалаз"));
+  EXPECT_EQ(form.Palette->item(24)->text(), QStringLiteral("Пустая руна"));
   EXPECT_TRUE(form.Meaning->text().contains(QStringLiteral("Место 1 из 5. Что помогает — силы")));
   // A position's title is its meaning up to the first colon or dash.
   const char* titles[] = {"Что помогает", "Прошлое", "Что мешает", "Будущее", "Суть дела"};
@@ -145,6 +149,17 @@ TEST_F(EntryFixture, FillsAFivePositionSpreadByKeyboardAlone) {
   EXPECT_EQ(form.result(), QDialog::Accepted);
   const TRuneDesk desk = TRuneDesk::FromRunes(tpl, form.Runes(), values);
   EXPECT_EQ(desk.runes.size(), 5u);
+}
+
+// Whole names typed one after another lay one rune each, a space between them; the letters
+// after those that told a rune belong to it.
+TEST_F(EntryFixture, WholeNamesTypedInARowLayTheirRunes) {
+  ShowActive();
+  Type(form.Grid, QStringLiteral("uruz ansuz raido kenaz gebo"));
+  EXPECT_EQ(Laid(), (Slots{{22, true}, {1, true}, {18, true}, {12, true}, {7, true}}));
+  EXPECT_TRUE(form.Typed->text().isEmpty());
+  QTest::keyClick(form.Grid, Qt::Key_Return);  // the name is done: Enter finishes at once
+  EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(EntryFixture, KeysOnTheGridSelectTurnAndEmpty) {
@@ -206,7 +221,7 @@ TEST_F(EntryFixture, TabGoesFromTheGridToThePaletteAndTheButtons) {
 
   // Space on the palette lays its current rune, as a click does.
   form.Palette->setFocus();
-  form.Palette->setCurrentRow(13);
+  form.Palette->setCurrentItem(form.PaletteItem(13));
   QTest::keyClick(form.Palette, Qt::Key_Space);
   EXPECT_EQ(form.Runes()[0].rune, 13);
   EXPECT_EQ(form.Selected(), 1);
@@ -220,16 +235,20 @@ TEST_F(EntryFixture, MouseLaysMovesAndTurnsRunes) {
   EXPECT_EQ(form.Selected(), 2);
   EXPECT_EQ(form.PaletteText(6), QStringLiteral("Феху — на месте 1, прямая"));
   EXPECT_EQ(form.PaletteText(8), QStringLiteral("Хагалаз"));
-  EXPECT_TRUE(form.Palette->item(6)->font().italic());
+  EXPECT_TRUE(form.PaletteItem(6)->font().italic());
 
-  ClickCell(1);  // a click on a rune turns it over
+  ClickCell(1);  // a click selects
+  EXPECT_EQ(form.Selected(), 1);
+  EXPECT_TRUE(form.Runes()[1].upright);
+  QTest::mouseDClick(form.Grid, Qt::LeftButton, {}, CellCenter(1));  // a double click turns
   EXPECT_EQ(form.Selected(), 1);
   EXPECT_FALSE(form.Runes()[1].upright);
   EXPECT_EQ(form.PaletteText(7), QStringLiteral("Гебо — на месте 2, перевёрнутая"));
 
   ClickCell(4);
-  ClickPalette(6);  // Феху moves to the foot of the cross
+  ClickPalette(6);  // Феху moves to the foot of the cross, and the dialog says so
   EXPECT_EQ(Laid(), (Slots{{-1, true}, {7, false}, {-1, true}, {-1, true}, {6, true}}));
+  EXPECT_EQ(form.Typed->text(), QStringLiteral("Феху перенесена с места 1 на место 5; место 1 теперь пусто."));
   EXPECT_EQ(form.Selected(), 0);
   EXPECT_EQ(form.PaletteText(6), QStringLiteral("Феху — на месте 5, прямая"));
 
@@ -239,7 +258,7 @@ TEST_F(EntryFixture, MouseLaysMovesAndTurnsRunes) {
   form.ClearButton->click();
   form.TurnButton->click();
   EXPECT_EQ(form.EmptyCount(), 4);
-  EXPECT_FALSE(form.Palette->item(7)->font().italic());
+  EXPECT_FALSE(form.PaletteItem(7)->font().italic());
 }
 
 // The random fill by keyboard: Space on the button, then Enter accepts the full spread.
@@ -330,14 +349,14 @@ TEST_F(EntryFixture, CellsAndPaletteRunesHaveNamesAndChangesAreAnnounced) {
                                          QStringLiteral("Место 3: Что мешает — пусто")}));
 
   form.PlaceRune(6);
-  EXPECT_EQ(form.Palette->item(6)->data(Qt::AccessibleTextRole).toString(),
+  EXPECT_EQ(form.PaletteItem(6)->data(Qt::AccessibleTextRole).toString(),
             QStringLiteral("Феху — на месте 3, прямая"));
-  EXPECT_EQ(form.Palette->item(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Вуньо"));
+  EXPECT_EQ(form.PaletteItem(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Вуньо"));
 }
 
 TEST_F(EntryFixture, RunesThatLookTheSameEitherWaySayItInTheirTooltip) {
   for (int rune = 0; rune < RuneCount; ++rune) {
-    const bool says = form.Palette->item(rune)->toolTip().contains(QStringLiteral("выглядит одинаково"));
+    const bool says = form.PaletteItem(rune)->toolTip().contains(QStringLiteral("выглядит одинаково"));
     EXPECT_EQ(says, RuneLooksAlikeBothWays(rune)) << rune;
   }
   // Turned a half-turn, Gebo's X, Hagalaz's H and Sowilo's bolt read the same, as Isa's stave

@@ -16,23 +16,39 @@ std::u32string Unicode(const std::string& cp1251) {
   return text;
 }
 
-// Types `name` letter by letter, as the entry dialog does, until the letters name one rune;
-// -1 when the name ends first.
-int TypedRune(const std::u32string& name, const TRuneValues& values) {
-  std::u32string typed;
-  for (const char32_t letter : name) {
-    const TRuneTyping typing = TypeRuneLetter(typed, std::u32string(1, letter), values);
-    if (typing.rune >= 0) return typing.rune;
-    typed = typing.typed;
+// The runes laid by typing `keys` on the entry dialog's grid: '|' stands for a pause, which
+// ends the name; a space that goes on no name ends it too, as the dialog does.
+std::vector<int> Laid(const std::u32string& keys, const TRuneValues& values) {
+  std::vector<int> laid;
+  TRuneTyping typing;
+  const auto end = [&] {
+    if (const int rune = FinishRuneName(typing, values); rune >= 0) laid.push_back(rune);
+    typing = {};
+  };
+  for (const char32_t key : keys) {
+    if (key == U'|') {
+      end();
+      continue;
+    }
+    const TRuneTyping next = TypeRuneLetter(typing, std::u32string(1, key), values);
+    if (key == U' ' && next.unmatched) {
+      end();
+      continue;
+    }
+    typing = next;
+    if (typing.finished >= 0) laid.push_back(typing.finished);
+    if (typing.lay) laid.push_back(typing.rune);
   }
-  return -1;
+  end();
+  return laid;
 }
 
 }  // namespace
 
-// Whatever name a reader types, the Russian one shipped with the program or a Latin one, in
-// lower or upper case, its rune is laid before the name is typed out.
-TEST(RuneNames, EveryNameTypedOutNamesItsRune) {
+// Whatever name a reader types whole, the Russian one shipped with the program or a Latin one,
+// in lower or upper case, it lays its rune and no other; so do its starts, down to the first
+// letters that tell it from every other name.
+TEST(RuneNames, EveryNameTypedWholeLaysItsRuneOnly) {
   TRuneValues shipped;
   TValuesError error;
   ASSERT_TRUE(LoadValues(VELANTA_RUN_DIR "/values.dat", shipped, &error)) << error.reason;
@@ -54,10 +70,36 @@ TEST(RuneNames, EveryNameTypedOutNamesItsRune) {
         if (c >= U'а' && c <= U'я') c -= U'а' - U'А';
       }
       for (const std::u32string& typed : {name, upper}) {
-        EXPECT_EQ(TypedRune(typed, shipped), rune) << Cp1251ToUtf8(shipped[at].name) << " " << typed.size();
+        EXPECT_EQ(Laid(typed, shipped), std::vector<int>{rune}) << Cp1251ToUtf8(shipped[at].name) << " " << typed.size();
+        // Each start that already tells the rune lays it, once.
+        for (std::size_t length = 1; length < typed.size(); ++length) {
+          const std::u32string start = typed.substr(0, length);
+          if (RunesNamed(start, shipped).size() == 1) {
+            EXPECT_EQ(Laid(start, shipped), std::vector<int>{rune}) << Cp1251ToUtf8(shipped[at].name) << " " << length;
+          }
+        }
       }
     }
   }
+}
+
+// Names one after another: a space, a pause or a letter that cannot go on ends a name.
+TEST(RuneNames, NamesInARowLayOneRuneEach) {
+  struct Row { std::u32string keys; std::vector<int> runes; };
+  const std::vector<Row> rows = {
+      {U"uruz ansuz raido kenaz gebo", {22, 1, 18, 12, 7}},
+      {U"fehu", {6}},
+      {U"fehuuruz", {6, 22}},            // "u" does not go on "fehu": a name of its own
+      {U"fe|ehwaz", {6, 4}},             // after a pause a new name
+      {U"fehu|ehu", {6, 4, 22}},         // "eh" tells Эваз, "u" goes on no Эваз: Уруз
+      {U"пустая руна райдо", {23, 18}},  // the space inside a name belongs to it
+      {U"ф у", {6, 22}},
+      {U"т|ту", {21}},                   // «т» alone tells no rune
+      {U"фxу", {6, 22}},                 // a letter of no name is skipped
+      {U"ФЕХУ ТЕЙВАЗ", {6, 20}},
+  };
+  const TRuneValues values = RuneNamesAsShipped();
+  for (const Row& row : rows) EXPECT_EQ(Laid(row.keys, values), row.runes) << row.keys.size();
 }
 
 TEST(RuneNames, PrefixesFindEveryRuneTheyBegin) {
@@ -103,32 +145,18 @@ TEST(RuneNames, EveryCapitalOfTheCodePageMatchesItsSmallLetter) {
   }
 }
 
-TEST(RuneNames, LettersGatherUntilTheyNameOneRune) {
-  struct Row {
-    const char* what;
-    std::u32string typed, letter;
-    std::u32string kept;
-    std::vector<int> candidates;
-    int rune;
-    bool unmatched;
-  };
-  const std::vector<Row> rows = {
-      {"the first letter of two names", U"", U"e", U"e", {4, 5}, -1, false},
-      {"a capital is kept small", U"", U"E", U"e", {4, 5}, -1, false},
-      {"the letter that tells one rune", U"e", U"i", U"", {}, 5, false},
-      {"one letter enough", U"", U"ф", U"", {}, 6, false},
-      {"a letter after which nothing matches begins anew", U"и", U"ф", U"", {}, 6, false},
-      {"and begins a name of its own", U"и", U"т", U"т", {20, 21}, -1, false},
-      {"a letter that begins no name", U"и", U"q", U"", {}, -1, true},
-      {"no letter: the typed ones shortened", U"e", U"", U"e", {4, 5}, -1, false},
-      {"no letter and nothing typed", U"", U"", U"", {}, -1, false},
-  };
+TEST(RuneNames, BackspaceTakesBackALetter) {
   const TRuneValues values = RuneNamesAsShipped();
-  for (const Row& row : rows) {
-    const TRuneTyping typing = TypeRuneLetter(row.typed, row.letter, values);
-    EXPECT_EQ(typing.typed, row.kept) << row.what;
-    EXPECT_EQ(typing.candidates, row.candidates) << row.what;
-    EXPECT_EQ(typing.rune, row.rune) << row.what;
-    EXPECT_EQ(typing.unmatched, row.unmatched) << row.what;
-  }
+  TRuneTyping typing = TypeRuneLetter({}, U"т", values);
+  ASSERT_EQ(typing.candidates, (std::vector<int>{20, 21}));
+  typing = TypeRuneLetter(TypeRuneLetter(typing, U"у", values), U"р", values);
+  EXPECT_FALSE(typing.lay);  // laid by «у» already
+  typing = EraseRuneLetter(typing, values);
+  EXPECT_EQ(typing.typed, U"ту");
+  EXPECT_EQ(typing.rune, 21);
+  EXPECT_FALSE(typing.lay);
+  typing = EraseRuneLetter(typing, values);
+  EXPECT_EQ(typing.typed, U"т");
+  EXPECT_EQ(typing.rune, -1);  // «т» tells no rune: the next letter names one anew
+  EXPECT_TRUE(EraseRuneLetter(typing, values).typed.empty());
 }

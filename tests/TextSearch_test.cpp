@@ -83,6 +83,8 @@ TEST(TextSearch, MatchQueryQuotesEveryWordAsAPrefix) {
       {"a\"b", R"("a""b"*)"},          // a quote cannot end the phrase early
       {"\"", ""},
       {"(2026)", "\"(2026)\"*"},
+      {"всё Ёлка", R"("все"* "Елка"*)"},  // «ё» as the index holds it
+      {"й", R"("й"*)"},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchQuery(c.typed), c.expected) << c.typed;
 }
