@@ -104,7 +104,7 @@ void TMainForm::CreateActions() {
        &M::Interpret1Execute, &M::ActiveChildUpdate},
       {&M::WholeReading1, "В&есь расклад", "Показать весь расклад с толкованием одним документом", 0,
        NoImage, P::Runes, &M::WholeReading1Execute, &M::ActiveChildUpdate},
-      {&M::PlaceCaptions1, "Подпис&и мест", "Писать под каждой руной, что значит её место", 0, NoImage,
+      {&M::PlaceCaptions1, "Подписи &мест", "Писать под каждой руной, что значит её место", 0, NoImage,
        P::Runes, &M::PlaceCaptions1Execute, &M::Always, Checkable},
       {&M::RecentReportsItem, "Недавние о&тчёты", "Открыть отчёт из тех, что открывались или сохранялись недавно", 0,
        NoImage, P::Runes, nullptr, &M::Always, 0, &M::RecentReports1},
