@@ -132,6 +132,13 @@ private:
   bool cancelled_ = false;
 };
 
+// The times a reading may hold: from 0001-01-02 to 9999-12-30 UTC, and local offsets of at most
+// 14 hours either way. A damaged row's values outside are brought to the nearest bound when read,
+// so that every date made of them is a real one.
+inline constexpr int64_t EarliestCastUtcMs = -62135510400000;
+inline constexpr int64_t LatestCastUtcMs = 253402128000000;
+inline constexpr int32_t UtcOffsetLimitMin = 14 * 60;
+
 // Texts longer than this are cut (at a character boundary) when stored.
 inline constexpr std::size_t TextLimit = 4u << 20;
 

@@ -8,6 +8,11 @@
 #include <fstream>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+#include "files/FileReader.h"
 #include "journal/Journal.h"
 #include "journal/Sqlite.h"
 
@@ -47,6 +52,14 @@ bool CreateOwnerOnlyFile(const fs::path& path, std::string& cause) {
 
 void CheckHeader(const fs::path& path) {
   static const char Magic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
+  // A pipe, a device or a folder is refused before any read: opening a pipe would wait for a
+  // writer for ever, and a device is nothing to start a new journal beside.
+  TReadError refused;
+  if (!CheckRegularFile(path, &refused)) {
+    const std::size_t colon = refused.reason.find(": ");
+    const std::string reason = colon == std::string::npos ? refused.reason : refused.reason.substr(colon + 2);
+    throw TJournalError(TKind::Unwritable, "Файл журнала не открывается для чтения: " + reason, path);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TJournalError(TKind::Unwritable, "Файл журнала не открывается для чтения", path);
   unsigned char header[100] = {};
@@ -68,6 +81,35 @@ void CheckHeader(const fs::path& path) {
   const bool sizeValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
   const auto fileSize = fs::file_size(path, error);
   if (!error && sizeValid && uint64_t{pages} * pageSize > fileSize) throw TJournalError(TKind::Truncated, truncated, path);
+}
+
+void CheckWritable(const fs::path& path, bool exists) {
+#if defined(_WIN32)
+  (void)path;
+  (void)exists;
+#else
+  const auto refused = [](const char* name) {
+    return ::access(name, W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+  };
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  if (fs::is_directory(folder, error) && refused(folder.c_str())) {
+    const bool system = errno == EROFS;
+    throw TJournalError(TKind::Unwritable,
+                        system ? "Файловая система журнала доступна только для чтения"
+                               : "Папка журнала доступна только для чтения: журналу нужно создавать в ней свои файлы",
+                        path);
+  }
+  if (exists && refused(path.c_str()))
+    throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
+#endif
+}
+
+bool DiskFull(const fs::path& folder) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder.empty() ? fs::path(".") : folder, error);
+  return !error && space.available < (64u << 10);
 }
 
 void RefuseOwnFile(const fs::path& target, const fs::path& journal) {

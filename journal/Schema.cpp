@@ -90,6 +90,13 @@ void CheckSchema(sqlite3* db, const fs::path& path) {
 }
 
 void UpgradeSchema(sqlite3* db, const fs::path& path) {
+  // A journal already up to date takes no write lock: another copy of the program may hold one
+  // for a long while, and opening must not wait for it.
+  {
+    TStatement version(db, "PRAGMA user_version", path);
+    TStatement id(db, "PRAGMA application_id", path);
+    if (version.Step() && version.Int(0) == TJournal::SchemaVersion && id.Step() && id.Int(0) == ApplicationId) return;
+  }
   InTransaction(db, path, [&] {
     // Read again inside the transaction: another copy of the program may have upgraded it.
     TStatement version(db, "PRAGMA user_version", path);
