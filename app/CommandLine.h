@@ -2,6 +2,8 @@
 // they name.
 #pragma once
 
+#include <optional>
+
 #include <QStringList>
 
 #include "app/StartUp.h"
@@ -9,7 +11,13 @@
 // Reads the options from `arguments` (the program's name first): --journal FILE, --knowledge
 // DIR and the reports to show. --help and --version print their text and end the program, and
 // an unknown option ends it with a message, as QCommandLineParser::process does.
+// An option given with an empty value (--journal=) names no file: it ends the program with a
+// message too.
 TProgramOptions ParseCommandLine(const QStringList& arguments);
+
+// The same without ending the program, and without --help and --version: std::nullopt, with
+// `error` saying what is wrong, for an unknown option or a missing or empty value.
+std::optional<TProgramOptions> ReadCommandLine(const QStringList& arguments, QString& error);
 
 // The knowledge of a run: the shipped folder (or the one --knowledge names) with the user's own
 // folder laid over it.

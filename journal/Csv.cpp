@@ -66,7 +66,10 @@ void CsvField(std::string& out, std::string_view raw) {
 
 std::string LocalDateTime(int64_t utcMs, int32_t offsetMin) {
   using namespace std::chrono;
-  const sys_time<milliseconds> at{milliseconds(utcMs + int64_t{offsetMin} * 60000)};
+  // Also a reading made by hand in memory: brought into the journal's range first.
+  const int64_t local = std::clamp(utcMs, EarliestCastUtcMs, LatestCastUtcMs) +
+                        int64_t{std::clamp(offsetMin, -UtcOffsetLimitMin, UtcOffsetLimitMin)} * 60000;
+  const sys_time<milliseconds> at{milliseconds(local)};
   const auto day = floor<days>(at);
   const year_month_day date{day};
   const hh_mm_ss time{floor<seconds>(at - day)};

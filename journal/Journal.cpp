@@ -168,12 +168,14 @@ TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
   }
 }
 
+void TJournal::SetBusyWait(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
 int64_t TJournal::Record(const TJournalReading& reading) { return RecordAll(std::span(&reading, 1)).front(); }
 
 std::vector<int64_t> TJournal::RecordAll(std::span<const TJournalReading> readings) {
   for (const TJournalReading& reading : readings) {
     if (!ValidRunes(reading.runes))
-      throw TJournalError(TKind::WriteFailed, "Расклад не записан в журнал: его руны неверны", path_);
+      throw TJournalError(TKind::Refused, "Расклад не записан в журнал: его руны неверны", path_);
   }
   std::vector<int64_t> ids;
   InTransaction(db_, path_, [&] {

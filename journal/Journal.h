@@ -95,11 +95,14 @@ struct TJournalError : std::runtime_error {
     Unwritable,   // the folder or file cannot be created or written
     WriteFailed,  // a change could not be made (full disk, I/O error, busy too long)
     Cancelled,    // the opening was called off
+    Refused,      // the change itself can never be stored (a reading whose runes are wrong)
   };
   TJournalError(TKind kind, const std::string& message, std::filesystem::path path)
       : std::runtime_error(message), kind(kind), path(std::move(path)) {}
   // The file is there but must not be touched: the user decides what to do with it.
-  bool Damaged() const { return kind != TKind::Unwritable && kind != TKind::WriteFailed && kind != TKind::Cancelled; }
+  bool Damaged() const {
+    return kind != TKind::Unwritable && kind != TKind::WriteFailed && kind != TKind::Cancelled && kind != TKind::Refused;
+  }
   TKind kind;
   std::filesystem::path path;
 };
@@ -164,6 +167,10 @@ public:
   TJournal& operator=(const TJournal&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
+
+  // How long a change waits for another copy of the program that holds the journal before it
+  // fails (10 s unless set).
+  void SetBusyWait(int milliseconds);
 
   // Records a reading and returns its id. `reading.id` is ignored.
   int64_t Record(const TJournalReading& reading);

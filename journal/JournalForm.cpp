@@ -329,7 +329,7 @@ void TJournalForm::ShowDetails() {
   std::optional<TJournalReading> reading;
   if (shownId_ != 0 && keeper_.Journal()) {
     try {
-      reading = keeper_.Journal()->Load(shownId_);
+      reading = keeper_.Load(shownId_);
     } catch (const TJournalError& error) {
       readTrouble_ = QStringLiteral("Расклад не прочитан из журнала: %1. Файл: %2.")
                          .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path));
@@ -375,7 +375,7 @@ std::vector<int64_t> TJournalForm::SelectedIds() const {
 std::optional<TJournalReading> TJournalForm::SelectedReading() const {
   if (shownId_ == 0 || !keeper_.Journal()) return std::nullopt;
   try {
-    return keeper_.Journal()->Load(shownId_);
+    return keeper_.Load(shownId_);
   } catch (const TJournalError& error) {
     // Asked for by a command the user gave (open, print): told each time, as the command fails.
     keeper_.ShowMessage(QStringLiteral("Расклад не прочитан из журнала: %1.\n\nФайл: %2")

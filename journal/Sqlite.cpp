@@ -15,7 +15,7 @@ std::string SqliteCause(int code) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return "нет прав на запись";
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "журнал слишком долго занят другой копией программы";
+    case SQLITE_LOCKED: return "журнал занят другой копией программы";
     case SQLITE_IOERR: return "ошибка чтения или записи диска";
     case SQLITE_CANTOPEN: return "файл не открывается";
     case SQLITE_CORRUPT: return "файл повреждён";

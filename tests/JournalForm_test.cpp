@@ -56,7 +56,14 @@ struct JournalFixture : ::testing::Test {
 
   TMDIChild* Cast(TMainForm& form, int templateIndex) {
     form.New2->actions()[templateIndex]->trigger();
+    if (!form.Journal->Opening()) Written(form);
     return form.ActiveChild();
+  }
+
+  // Waits, with a limit, until the changes given to the journal are in it; they are written on
+  // the journal's own thread.
+  static void Written(TMainForm& form) {
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Journal->Writing(); }, 10000));
   }
 
   TJournalForm* OpenJournalWindow(TMainForm& form) {
@@ -111,11 +118,13 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   TMDIChild* asked = Cast(*form, 2);
   Cast(*form, 1);
   ASSERT_NE(asked->ReadingId(), 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
   EXPECT_EQ(first->QuestionEdit->placeholderText(), QStringLiteral("О чём вы спрашиваете руны (необязательно)"));
 
   Type(asked->QuestionEdit, QStringLiteral("Куда ведёт Дорога?"));
   asked->FlushQuestion();  // what the pause in typing does
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Куда ведёт Дорога?");
 
   TJournalForm* journal = OpenJournalWindow(*form);
@@ -168,6 +177,7 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   reopened->QuestionEdit->clear();
   Type(reopened->QuestionEdit, QStringLiteral("Иной вопрос"));
   reopened->close();
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Иной вопрос");
   EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
   EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
@@ -190,6 +200,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
   form->ManualEntryMenu->actions()[3]->trigger();
   TMDIChild* entered = form->ActiveChild();
   ASSERT_NE(entered, nullptr);
+  Written(*form);
   ASSERT_NE(entered->ReadingId(), 0);
   const std::optional<TJournalReading> reading = form->Journal->Journal()->Load(entered->ReadingId());
   ASSERT_TRUE(reading);
@@ -202,6 +213,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
     EXPECT_EQ(reading->runes[i].upright, entered->desk.runes[i].upright) << i;
   }
   Cast(*form, 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(form->ActiveChild()->ReadingId())->source, TReadingSource::Cast);
 }
 
@@ -215,6 +227,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   Type(journal->NotesEdit, QStringLiteral("Заметка; 100% \"так\""));
   Type(journal->OutcomeEdit, QStringLiteral("сбылось"));
   journal->Table->setCurrentIndex(journal->Model->index(1, 0));  // moving on saves
+  Written(*form);
   const auto reading = form->Journal->Journal()->Load(id);
   EXPECT_EQ(reading->notes, "Заметка; 100% \"так\"");
   EXPECT_EQ(reading->outcome, "сбылось");
@@ -224,9 +237,11 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   journal->Table->selectRow(0);
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   QTest::keyClick(journal->Table, Qt::Key_Delete);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 2);
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   QTest::keyClick(journal->Table, Qt::Key_Delete);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
   Settle(journal);
@@ -258,6 +273,9 @@ TEST_F(JournalFixture, PrintCommandsServeTheSelectedReadingAndReopenedWindows) {
   EXPECT_TRUE(text.contains(QStringLiteral("Заметки Записано утром."))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("вручную")));
 
+  Written(*form);
+
+  Written(*form);
   const TJournalReading stored = *form->Journal->Journal()->Load(journal->Model->IdAt(0));
   journal->OpenSelected();
   TMDIChild* reopened = form->ActiveChild();
@@ -356,6 +374,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   EXPECT_FALSE(form->Journal->Recording());
   TMDIChild* child = Cast(*form, 0);
   EXPECT_EQ(child->ReadingId(), 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
   TJournalForm* journal = OpenJournalWindow(*form);
   EXPECT_FALSE(journal->StateLabel->isHidden());
@@ -366,6 +385,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   form->JournalRecord1->trigger();
   EXPECT_TRUE(journal->StateLabel->isHidden());
   Cast(*form, 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
@@ -403,6 +423,7 @@ TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   TMDIChild* child = Cast(*form, 0);
   Type(child->QuestionEdit, QStringLiteral("ранний вопрос"));
   ASSERT_TRUE(opened.wait(5000));
+  Written(*form);
   EXPECT_NE(child->ReadingId(), 0);
   EXPECT_EQ(form->Journal->Journal()->Load(child->ReadingId())->question, "ранний вопрос");
 }
@@ -425,6 +446,7 @@ TEST_F(JournalFixture, DamagedJournalIsLeftAloneAndANewOneStartsBesideIt) {
     } else {
       ASSERT_NE(form->Journal->Journal(), nullptr);
       EXPECT_EQ(form->Journal->Path(), path.parent_path() / "journal-2.sqlite");
+      Written(*form);
       EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
       EXPECT_EQ(JournalFile({}), path.parent_path() / "journal-2.sqlite");  // the next runs use it
     }
