@@ -5,7 +5,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "platform/Folders.h"
 #include "platform/QtText.h"
@@ -23,14 +22,17 @@ bool OptionsOf(const QCommandLineParser& parser, TProgramOptions& options, QStri
     }
   }
   if (parser.isSet(QStringLiteral("journal"))) options.journal = ToPath(parser.value(QStringLiteral("journal")));
+  // Made absolute by the file system's rules: Qt would take a name that begins with ':' for one
+  // of the program's own resources.
+  std::error_code ignored;
   if (parser.isSet(QStringLiteral("knowledge")))
-    options.knowledge = ToPath(QFileInfo(parser.value(QStringLiteral("knowledge"))).absoluteFilePath());
+    options.knowledge = std::filesystem::absolute(ToPath(parser.value(QStringLiteral("knowledge"))), ignored);
   for (const QString& report : parser.positionalArguments()) {
     if (report.isEmpty()) {
       error = QStringLiteral("Пустое имя файла отчёта: укажите файл.");
       return false;
     }
-    options.reports << QFileInfo(report).absoluteFilePath();
+    options.reports << FromPath(std::filesystem::absolute(ToPath(report), ignored).lexically_normal());
   }
   return true;
 }

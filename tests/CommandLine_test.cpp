@@ -47,6 +47,11 @@ TEST(CommandLine, WrongOptionsAreToldNotTaken) {
   const auto given = ReadCommandLine({QStringLiteral("velanta"), QStringLiteral("--journal=j.sqlite")}, error);
   ASSERT_TRUE(given && given->journal) << error.toStdString();
   EXPECT_EQ(*given->journal, std::filesystem::path("j.sqlite"));
+  // A name that begins with ':' is a file in the current folder, not one of Qt's resources.
+  const auto colon = ReadCommandLine({QStringLiteral("velanta"), QStringLiteral("--knowledge=:x"), QStringLiteral(":r.rtf")}, error);
+  ASSERT_TRUE(colon && colon->knowledge);
+  EXPECT_EQ(FromPath(*colon->knowledge), QDir::currentPath() + QStringLiteral("/:x"));
+  EXPECT_EQ(colon->reports, QStringList{QDir::currentPath() + QStringLiteral("/:r.rtf")});
 
   // The program itself ends with the message, before any window.
   QProcess program;
