@@ -8,9 +8,6 @@
 #include <fstream>
 #include <system_error>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 #include "files/FileReader.h"
 #include "journal/Journal.h"
@@ -84,26 +81,28 @@ void CheckHeader(const fs::path& path) {
 }
 
 void CheckWritable(const fs::path& path, bool exists) {
-#if defined(_WIN32)
-  (void)path;
-  (void)exists;
-#else
-  const auto refused = [](const char* name) {
-    return ::access(name, W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
-  };
+  const auto refused = [] { return errno == EACCES || errno == EPERM || errno == EROFS; };
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code error;
-  if (fs::is_directory(folder, error) && refused(folder.c_str())) {
-    const bool system = errno == EROFS;
-    throw TJournalError(TKind::Unwritable,
-                        system ? "Файловая система журнала доступна только для чтения"
-                               : "Папка журнала доступна только для чтения: журналу нужно создавать в ней свои файлы",
-                        path);
+  if (fs::is_directory(folder, error)) {
+    // Whether a file can be made there, with a name of its own that nothing else uses.
+    const fs::path probe = folder / (path.filename().string() + "-probe-" + std::to_string(NowUtcMs()));
+    errno = 0;
+    if (std::FILE* file = std::fopen(probe.string().c_str(), "wbx")) {
+      std::fclose(file);
+      fs::remove(probe, error);
+    } else if (refused()) {
+      throw TJournalError(TKind::Unwritable,
+                          errno == EROFS ? "Файловая система журнала доступна только для чтения"
+                                         : "Папка журнала доступна только для чтения: журналу нужно создавать в ней свои файлы",
+                          path);
+    }
   }
-  if (exists && refused(path.c_str()))
-    throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
-#endif
+  if (!exists) return;
+  errno = 0;
+  if (std::FILE* file = std::fopen(path.string().c_str(), "r+b")) std::fclose(file);
+  else if (refused()) throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
 }
 
 bool DiskFull(const fs::path& folder) {

@@ -327,10 +327,12 @@ void TJournalForm::ShowDetails() {
   SaveTexts();
   shownId_ = Model->IdAt(Table->currentIndex().row());
   std::optional<TJournalReading> reading;
+  bool unreadable = false;  // a damaged row: it cannot be opened, but it can be deleted
   if (shownId_ != 0 && keeper_.Journal()) {
     try {
       reading = keeper_.Load(shownId_);
     } catch (const TJournalError& error) {
+      unreadable = true;
       readTrouble_ = QStringLiteral("Расклад не прочитан из журнала: %1. Файл: %2.")
                          .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path));
       ShowState();
@@ -343,8 +345,9 @@ void TJournalForm::ShowDetails() {
     NotesEdit->setPlainText(reading ? Utf8(reading->notes) : QString());
     OutcomeEdit->setPlainText(reading ? Utf8(reading->outcome) : QString());
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{QuestionEdit, NotesEdit, OutcomeEdit, openButton_, deleteButton_})
+  for (QWidget* w : std::initializer_list<QWidget*>{QuestionEdit, NotesEdit, OutcomeEdit, openButton_})
     w->setEnabled(reading.has_value());
+  deleteButton_->setEnabled(reading.has_value() || unreadable);
 }
 
 void TJournalForm::TextEdited(TReadingText which) {

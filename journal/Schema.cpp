@@ -78,6 +78,9 @@ void CheckSchema(sqlite3* db, const fs::path& path) {
   const int64_t count = objects.Step() ? objects.Int(0) : 0;
   if (application != ApplicationId && (application != 0 || count > 0))
     throw TJournalError(TKind::NotJournal, "Файл журнала — база данных другой программы, не журнал Веланты", path);
+  if (schema < 0)
+    throw TJournalError(TKind::Damaged,
+                        "Файл журнала повреждён: в нём записана неверная версия (" + std::to_string(schema) + ")", path);
   if (schema > TJournal::SchemaVersion)
     throw TJournalError(TKind::TooNew,
                         "Журнал записан более новой версией программы (версия журнала " + std::to_string(schema) +
@@ -103,6 +106,7 @@ void UpgradeSchema(sqlite3* db, const fs::path& path) {
     const int64_t from = version.Step() ? version.Int(0) : 0;
     if (from > TJournal::SchemaVersion)
       throw TJournalError(TKind::TooNew, "Журнал записан более новой версией программы", path);
+    if (from < 0) throw TJournalError(TKind::Damaged, "Файл журнала повреждён: в нём записана неверная версия", path);
     for (int64_t step = from; step < TJournal::SchemaVersion; ++step)
       ExecSql(db, SchemaSteps[step], path, "Журнал не обновлён до новой версии");
     if (from < TJournal::SchemaVersion) {

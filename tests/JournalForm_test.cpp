@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "app/Main.h"
 #include "gui_helpers.h"
@@ -246,6 +247,34 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   EXPECT_FALSE(form->Journal->Journal()->Load(id));
   Settle(journal);
   EXPECT_EQ(journal->Model->rowCount(), 1);
+}
+
+// A row whose template no longer reads says why it cannot be opened, and can still be deleted.
+TEST_F(JournalFixture, ADamagedRowSaysWhyAndCanBeDeleted) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  Cast(*form, 1);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE templates SET body = x'ff' WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  TJournalForm* journal = OpenJournalWindow(*form);
+  const int damaged = journal->Model->RowOf(1);
+  ASSERT_GE(damaged, 0);
+  journal->Table->selectRow(damaged);
+  journal->Table->setCurrentIndex(journal->Model->index(damaged, 0));
+  EXPECT_TRUE(journal->StateLabel->text().contains(QStringLiteral("шаблон расклада не читается")))
+      << journal->StateLabel->text().toStdString();
+  QPushButton* remove = nullptr;
+  for (QPushButton* button : journal->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Удалить")) remove = button;
+  ASSERT_TRUE(remove && remove->isEnabled());
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  remove->click();
+  Written(*form);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
 // The print commands serve the reading selected in the journal window when that window is

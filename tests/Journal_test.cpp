@@ -428,6 +428,12 @@ TEST(Journal, DamagedFilesAreReportedAndLeftAlone) {
          TRaw(p).Exec("PRAGMA user_version = 3");
        },
        TKind::TooNew},
+      {"a negative schema version",
+       [&](const fs::path& p) {
+         dir.Write(p.filename().string(), bytes);
+         TRaw(p).Exec("PRAGMA user_version = -256");
+       },
+       TKind::Damaged},
       {"another program's database",
        [&](const fs::path& p) { TRaw(p).Exec("CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES ('x')"); },
        TKind::NotJournal},
