@@ -193,11 +193,13 @@ public:
   std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
   std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;
 
-  // Writes a consistent copy of the whole journal to `target` (a temporary file beside it,
-  // then a rename), while the journal stays in use.
+  // Writes a consistent copy of the whole journal to `target` while the journal stays in use,
+  // saved as SaveFileSafely saves: a link is written through, a read-only file is refused.
   void Backup(const std::filesystem::path& target) const;
   // Writes readings as CSV (RFC 4180, UTF-8): date, spread, question, notes, outcome, then
   // position, meaning, rune and orientation for each position. Rune names come from `values`.
+  // A field that a spreadsheet would take for a formula gets a leading apostrophe; NUL and bytes
+  // that are not UTF-8 become U+FFFD.
   void ExportCsv(std::span<const int64_t> ids, const std::filesystem::path& target,
                  const TRuneValues& values = RuneValues) const;
 

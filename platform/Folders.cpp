@@ -43,7 +43,19 @@ QString ShippedDataFolder(const QString& programDir) {
   return QDir::cleanPath(program.absoluteFilePath(candidates.front()));
 }
 
-QString ProgramDataFolder() { return ShippedDataFolder(QCoreApplication::applicationDirPath()); }
+namespace {
+QString& DataFolderSet() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString ProgramDataFolder() {
+  const QString& set = DataFolderSet();
+  return set.isEmpty() ? ShippedDataFolder(QCoreApplication::applicationDirPath()) : set;
+}
+
+void SetProgramDataFolder(const QString& folder) { DataFolderSet() = folder; }
 
 QString ProgramDataFile(const QString& name) { return QDir(ProgramDataFolder()).filePath(name); }
 

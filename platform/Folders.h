@@ -24,6 +24,10 @@ QString ShippedDataFolder(const QString& programDir);
 // where the knowledge and the help are read from; and file `name` in it.
 QString ProgramDataFolder();
 QString ProgramDataFile(const QString& name);
+// Makes `folder` the program's data folder for the rest of the run in place of the one found
+// beside the executable; an empty `folder` goes back to that one. For tests that stand in a data
+// folder of their own.
+void SetProgramDataFolder(const QString& folder);
 
 // The user's documents folder, or the home folder where the platform names none.
 QString DocumentsFolder();
