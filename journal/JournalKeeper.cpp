@@ -68,11 +68,12 @@ public:
     TJournalChange change;
   };
 
-  TWriter(std::shared_ptr<TJournal> journal, QPointer<TJournalKeeper> keeper, std::vector<TItem> first)
-      : journal_(std::move(journal)), spool_(SpoolPath(journal_->Path())), keeper_(keeper),
-        queue_(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end())) {
+  // `first` comes before any change added; `spooled` says the waiting file holds some of them.
+  TWriter(std::shared_ptr<TJournal> journal, QPointer<TJournalKeeper> keeper, int generation,
+          std::vector<TItem> first, bool spooled)
+      : journal_(std::move(journal)), spool_(SpoolPath(journal_->Path())), keeper_(keeper), generation_(generation),
+        queue_(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end())), spooled_(spooled) {
     journal_->SetBusyWait(BusyWaitMs);
-    spoolDirty_ = !queue_.empty();
     thread_ = std::thread([this] { Run(); });
   }
   ~TWriter() {
@@ -88,7 +89,7 @@ public:
     {
       const std::lock_guard lock(mutex_);
       queue_.push_back(std::move(item));
-      if (waiting_) spoolDirty_ = true;
+      spoolDirty_ = true;
     }
     wake_.notify_all();
   }
@@ -98,7 +99,7 @@ public:
     for (TItem& item : queue_) {
       if (item.seq == seq) {
         item.change.reading.question = question;
-        if (waiting_) spoolDirty_ = true;
+        spoolDirty_ = true;
       }
     }
   }
@@ -115,8 +116,9 @@ public:
 private:
   template <class F>
   void Post(F&& call) {
-    QMetaObject::invokeMethod(keeper_.data(), [keeper = keeper_, call = std::forward<F>(call)] {
-      if (keeper) call(*keeper);
+    // Dropped when the keeper has let this writer go meanwhile (another journal was opened).
+    QMetaObject::invokeMethod(keeper_.data(), [keeper = keeper_, generation = generation_, call = std::forward<F>(call)] {
+      if (keeper && keeper->writerGeneration_ == generation) call(*keeper);
     }, Qt::QueuedConnection);
   }
 
@@ -136,15 +138,10 @@ private:
 
   void Run() {
     std::unique_lock lock(mutex_);
-    bool spooled = spoolDirty_;  // changes from the waiting file: it holds them until they are in
-    spoolDirty_ = false;
     while (true) {
       wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
       if (stop_ && (queue_.empty() || waiting_)) break;
-      if (spoolDirty_) {
-        SaveWaiting(lock);
-        spooled = true;
-      }
+      if (spooled_ && spoolDirty_) SaveWaiting(lock);
       TItem item = queue_.front();
       lock.unlock();
       int64_t id = 0;
@@ -160,40 +157,43 @@ private:
           waiting_ = true;
           Post([error = *failure](TJournalKeeper& keeper) { keeper.Waiting(error); });
         }
-        if (!spooled || spoolDirty_) {
+        if (!spooled_ || spoolDirty_) {
           SaveWaiting(lock);
-          spooled = true;
+          spooled_ = true;
         }
         if (stop_) break;
         wake_.wait_for(lock, std::chrono::milliseconds(RetryPauseMs), [this] { return stop_; });
         continue;
       }
       queue_.pop_front();  // only this thread takes changes out of the line
-      if (spooled) spoolDirty_ = true;
+      spoolDirty_ = true;
       if (failure) Post([error = *failure](TJournalKeeper& keeper) { keeper.Refused(error); });
       else Post([seq = item.seq, change = std::move(item.change), id](TJournalKeeper& keeper) {
         keeper.Written(seq, change, id);
       });
       if (queue_.empty()) {
-        if (spooled) SaveWaiting(lock);  // none left: the file goes
-        spooled = false;
+        if (spooled_) SaveWaiting(lock);  // none left: the file goes
+        spooled_ = false;
+        spoolDirty_ = false;
         if (waiting_) Post([](TJournalKeeper& keeper) { keeper.Landed(); });
         waiting_ = false;
       }
     }
     // Whatever is still in line stays in the waiting file for the next run.
-    if (!queue_.empty() && (spoolDirty_ || !spooled)) SaveWaiting(lock);
+    if (!queue_.empty() && (spoolDirty_ || !spooled_)) SaveWaiting(lock);
   }
 
   std::shared_ptr<TJournal> journal_;
   const std::filesystem::path spool_;
   QPointer<TJournalKeeper> keeper_;
+  const int generation_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<TItem> queue_;
   bool stop_ = false;
+  bool spooled_;             // the waiting file is there and follows the line
   bool waiting_ = false;     // the first change in line has failed and waits
-  bool spoolDirty_ = false;  // the waiting file is behind the line
+  bool spoolDirty_ = true;   // the line has changed since the waiting file was written
   std::thread thread_;
 };
 
@@ -243,6 +243,7 @@ void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool rememb
   opening_ = true;
   // Changes still in line for the journal let go stay in its waiting file.
   writer_.reset();
+  ++writerGeneration_;  // what it posted before it went is not this journal's
   inFlight_ = static_cast<int>(early_.size());
   if (reader_) {
     reader_.reset();
@@ -333,12 +334,13 @@ void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<T
   reader_ = std::move(reader);
   trouble_.clear();
   // The changes left from the last run come first, then those made while the journal opened.
+  const bool spooled = !waiting.empty();
   std::vector<TWriter::TItem> first;
   for (TJournalChange& change : waiting) first.push_back({0, std::move(change)});
   inFlight_ += static_cast<int>(waiting.size());
   for (TEarly& early : early_) first.push_back({early.seq, std::move(early.change)});
   early_.clear();
-  writer_ = std::make_unique<TWriter>(std::move(journal), this, std::move(first));
+  writer_ = std::make_unique<TWriter>(std::move(journal), this, ++writerGeneration_, std::move(first), spooled);
   if (waitingDamaged) {
     ShowMessage(QStringLiteral("Файл записей, ожидавших журнала, повреждён: записаны те, что удалось прочитать, "
                                "а сам файл оставлен рядом с журналом под именем «…-waiting-damaged».\n\nЖурнал: ") +

@@ -138,6 +138,7 @@ private:
   std::vector<TEarly> early_;
   uint64_t nextSeq_ = 1;
   int inFlight_ = 0;  // changes given whose result has not come back yet
+  int writerGeneration_ = 0;
   std::thread opener_;
   // Calls the opener off when the program closes or another opening begins; it also tells the
   // current opening's result from one called off.
