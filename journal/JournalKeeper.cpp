@@ -267,6 +267,7 @@ TOpening OpenJournal(const std::filesystem::path& path, TJournalCancel* cancel) 
   try {
     o.journal = std::make_shared<TJournal>(path, cancel);
     o.reader = std::make_shared<TJournal>(path, TJournal::TReadOnly{});
+    o.reader->SetBusyWait(TJournalKeeper::BusyWaitMs);  // the window's reads never wait long either
     const std::filesystem::path spool = SpoolPath(path);
     if (!LoadSpool(spool, o.waiting)) {
       o.waitingDamaged = true;
