@@ -195,7 +195,7 @@ TEST_F(JournalKeeperTest, ChangesWaitWhileAnotherCopyHoldsTheJournalAndLoseNothi
   EXPECT_EQ(waiting[4].kind, TJournalChange::TKind::Delete);
 
   other.Release();
-  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing() && messages.size() == 2; }, 10000));
   ASSERT_EQ(ids->size(), 3u);
   EXPECT_LT((*ids)[0], (*ids)[1]);
   EXPECT_LT((*ids)[1], (*ids)[2]);
