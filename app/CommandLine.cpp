@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "platform/Application.h"
 #include "platform/Folders.h"
@@ -51,6 +51,34 @@ void Print(std::FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
+// The options in `parser` (set up with `named`); false with `error` set when one given is empty,
+// which names no file.
+bool OptionsOf(const QCommandLineParser& parser, const TOptions& named, TProgramOptions& options, QString& error) {
+  for (const QCommandLineOption* option : {&named.journal, &named.knowledge}) {
+    if (parser.isSet(*option) && parser.value(*option).isEmpty()) {
+      error = QStringLiteral("У параметра --%1 пустое значение: укажите %2.")
+                  .arg(option->names().front(), option == &named.journal ? QStringLiteral("файл журнала")
+                                                                         : QStringLiteral("папку знаний"));
+      return false;
+    }
+  }
+  if (parser.isSet(named.journal)) options.journal = ToPath(parser.value(named.journal));
+  // Made absolute by the file system's rules: Qt would take a name that begins with ':' for one
+  // of the program's own resources.
+  std::error_code ignored;
+  if (parser.isSet(named.knowledge))
+    options.knowledge = std::filesystem::absolute(ToPath(parser.value(named.knowledge)), ignored);
+  options.newInstance = parser.isSet(named.newInstance);
+  for (const QString& report : parser.positionalArguments()) {
+    if (report.isEmpty()) {
+      error = QStringLiteral("Пустое имя файла отчёта: укажите файл.");
+      return false;
+    }
+    options.reports << FromPath(std::filesystem::absolute(ToPath(report), ignored).lexically_normal());
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<int> AnswerWithoutWindow(int argc, char* argv[]) {
@@ -81,15 +109,25 @@ TProgramOptions ParseCommandLine(const QStringList& arguments) {
   const TOptions named;
   SetUp(parser, named);
   parser.process(arguments);
-
   TProgramOptions options;
-  if (parser.isSet(named.journal)) options.journal = ToPath(parser.value(named.journal));
-  if (parser.isSet(named.knowledge))
-    options.knowledge = ToPath(QFileInfo(parser.value(named.knowledge)).absoluteFilePath());
-  options.newInstance = parser.isSet(named.newInstance);
-  for (const QString& report : parser.positionalArguments()) {
-    options.reports << QFileInfo(report).absoluteFilePath();
+  QString error;
+  if (!OptionsOf(parser, named, options, error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    std::exit(EXIT_FAILURE);
   }
+  return options;
+}
+
+std::optional<TProgramOptions> ReadCommandLine(const QStringList& arguments, QString& error) {
+  QCommandLineParser parser;
+  const TOptions named;
+  SetUp(parser, named);
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return std::nullopt;
+  }
+  TProgramOptions options;
+  if (!OptionsOf(parser, named, options, error)) return std::nullopt;
   return options;
 }
 

@@ -21,7 +21,13 @@ std::optional<int> AnswerWithoutWindow(int argc, char* argv[]);
 // Reads the options from `arguments` (the program's name first): --journal FILE, --knowledge
 // DIR, --new-instance and the reports to show. --help and --version print their text and end
 // the program, and an unknown option ends it with a message, as QCommandLineParser::process does.
+// An option given with an empty value (--journal=) names no file: it ends the program with a
+// message too.
 TProgramOptions ParseCommandLine(const QStringList& arguments);
+
+// The same without ending the program, and without --help and --version: std::nullopt, with
+// `error` saying what is wrong, for an unknown option or a missing or empty value.
+std::optional<TProgramOptions> ReadCommandLine(const QStringList& arguments, QString& error);
 
 // The knowledge of a run: the shipped folder (or the one --knowledge names) with the user's own
 // folder laid over it.

@@ -12,8 +12,45 @@ namespace {
 
 std::string TwoDigits(unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
-void CsvField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+// The text as valid UTF-8 without NUL: a NUL, and each byte that starts no well-formed
+// character, becomes U+FFFD, so the file is all that it says it is.
+std::string CleanUtf8(std::string_view text) {
+  static const std::string Replacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : (c & 0xF0) == 0xE0 ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+      // The second byte's narrower ranges keep out overlong forms, surrogates and code points
+      // beyond U+10FFFF.
+      const unsigned char low = k > 1 ? 0x80 : c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+      const unsigned char high = k > 1 ? 0xBF : c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+      if (next < low || next > high) length = 0;
+    }
+    if (length == 0 || c == 0) {
+      out += Replacement;
+      ++i;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+// A spreadsheet takes a cell that begins with = + - or @ for a formula, also after a leading tab
+// or carriage return: such a field gets a leading apostrophe, so that it is read as text.
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void CsvField(std::string& out, std::string_view raw) {
+  std::string text = CleanUtf8(raw);
+  const bool formula = LooksLikeFormula(text);
+  if (formula) text.insert(0, 1, '\'');
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
     return;
   }
@@ -29,7 +66,10 @@ void CsvField(std::string& out, std::string_view text) {
 
 std::string LocalDateTime(int64_t utcMs, int32_t offsetMin) {
   using namespace std::chrono;
-  const sys_time<milliseconds> at{milliseconds(utcMs + int64_t{offsetMin} * 60000)};
+  // Also a reading made by hand in memory: brought into the journal's range first.
+  const int64_t local = std::clamp(utcMs, EarliestCastUtcMs, LatestCastUtcMs) +
+                        int64_t{std::clamp(offsetMin, -UtcOffsetLimitMin, UtcOffsetLimitMin)} * 60000;
+  const sys_time<milliseconds> at{milliseconds(local)};
   const auto day = floor<days>(at);
   const year_month_day date{day};
   const hh_mm_ss time{floor<seconds>(at - day)};

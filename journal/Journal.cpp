@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -24,12 +25,6 @@ namespace {
 
 constexpr int BusyTimeoutMs = 10000;
 
-// "Невозможно ..." as the second half of a sentence.
-std::string LowerFirst(const std::string& sentence) {
-  static const std::string Upper = "Н";
-  return sentence.rfind(Upper, 0) == 0 ? "н" + sentence.substr(Upper.size()) : sentence;
-}
-
 // The collation that sorts and compares the typed texts as the user reads them.
 void AddFoldCollation(sqlite3* db) {
   sqlite3_create_collation(db, "velanta_fold", SQLITE_UTF8, nullptr,
@@ -46,6 +41,11 @@ void PrepareConnection(sqlite3* db, const fs::path& path) {
   ExecSql(db, "PRAGMA synchronous=NORMAL", path, "Журнал не открывается");
   ExecSql(db, "PRAGMA foreign_keys=ON", path, "Журнал не открывается");
   AddFoldCollation(db);
+}
+
+int64_t StoredTime(int64_t stored) { return std::clamp(stored, EarliestCastUtcMs, LatestCastUtcMs); }
+int32_t StoredOffset(int64_t stored) {
+  return static_cast<int32_t>(std::clamp<int64_t>(stored, -UtcOffsetLimitMin, UtcOffsetLimitMin));
 }
 
 TReadingSource SourceOf(int64_t stored) { return stored == 1 ? TReadingSource::Entered : TReadingSource::Cast; }
@@ -98,11 +98,11 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
     throw TJournalError(TKind::Unwritable, "Не найдена папка данных пользователя для журнала", path);
   std::error_code error;
   const bool fresh = !fs::exists(fs::symlink_status(path, error));
+  if (!fresh) CheckHeader(path);
+  if (fs::exists(path.parent_path(), error) || path.parent_path().empty()) CheckWritable(path, !fresh);
   if (fresh) {
     std::string cause;
     if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, cause, path);
-  } else {
-    CheckHeader(path);
   }
   const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
@@ -135,6 +135,13 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
       throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
     PrepareConnection(db_, path_);
     UpgradeSchema(db_, path_);
+  } catch (const TJournalError& failure) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    // SQLite reports a disk too full for its log at opening as an input/output error.
+    if (!failure.Damaged() && failure.kind != TKind::Cancelled && DiskFull(path.parent_path()))
+      throw TJournalError(TKind::Unwritable, "Журнал не открывается: диск заполнен", path);
+    throw;
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -161,12 +168,14 @@ TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
   }
 }
 
+void TJournal::SetBusyWait(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+
 int64_t TJournal::Record(const TJournalReading& reading) { return RecordAll(std::span(&reading, 1)).front(); }
 
 std::vector<int64_t> TJournal::RecordAll(std::span<const TJournalReading> readings) {
   for (const TJournalReading& reading : readings) {
     if (!ValidRunes(reading.runes))
-      throw TJournalError(TKind::WriteFailed, "Расклад не записан в журнал: его руны неверны", path_);
+      throw TJournalError(TKind::Refused, "Расклад не записан в журнал: его руны неверны", path_);
   }
   std::vector<int64_t> ids;
   InTransaction(db_, path_, [&] {
@@ -239,8 +248,8 @@ std::optional<TJournalReading> TJournal::Load(int64_t id) const {
   if (!select.Step()) return std::nullopt;
   TJournalReading r;
   r.id = id;
-  r.castUtcMs = select.Int(0);
-  r.utcOffsetMin = static_cast<int32_t>(select.Int(1));
+  r.castUtcMs = StoredTime(select.Int(0));
+  r.utcOffsetMin = StoredOffset(select.Int(1));
   r.source = SourceOf(select.Int(2));
   r.tpl.name = select.Text(3);
   r.tpl.cols = static_cast<int32_t>(select.Int(4));
@@ -292,7 +301,7 @@ std::vector<TReadingRow> TJournal::Rows(std::span<const int64_t> ids) const {
   for (int64_t id : ids) {
     select.Bind(1, static_cast<int64_t>(RowQuestionLimit)).Bind(2, id);
     if (select.Step()) {
-      rows.push_back({id, select.Int(0), static_cast<int32_t>(select.Int(1)),
+      rows.push_back({id, StoredTime(select.Int(0)), StoredOffset(select.Int(1)),
                       SourceOf(select.Int(2)), select.Text(3),
                       select.Text(4), RunesFromBlob(select.Text(5))});
     }
@@ -308,7 +317,7 @@ std::vector<TReadingRunes> TJournal::Runes(const TJournalFilter& filter) const {
   select.BindAll(where.values);
   std::vector<TReadingRunes> result;
   while (select.Step()) {
-    result.push_back({select.Int(0), select.Int(1),
+    result.push_back({select.Int(0), StoredTime(select.Int(1)),
                       SourceOf(select.Int(2)),
                       RunesFromBlob(select.Text(3))});
   }
@@ -332,37 +341,40 @@ std::array<TRuneCount, RuneCount> TJournal::CountRunes(const TJournalFilter& fil
 
 void TJournal::Backup(const fs::path& target) const {
   RefuseOwnFile(target, path_);
-  fs::path temp = target;
-  temp += ".tmp";
-  std::error_code error;
-  fs::remove(temp, error);
-  std::string cause;
-  if (!CreateOwnerOnlyFile(temp, cause))
-    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + LowerFirst(cause), target);
+  // A consistent copy is taken into memory, in steps so that another copy of the program is
+  // never kept waiting long, and then saved as every other file the user keeps is saved.
   sqlite3* copy = nullptr;
-  int rc = sqlite3_open_v2(temp.string().c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr);
+  std::string bytes;
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
     if (!backup) {
       rc = sqlite3_errcode(copy);
     } else {
-      // Copied in steps, so another copy of the program is never kept waiting long.
       while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (rc != SQLITE_OK) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       const int finish = sqlite3_backup_finish(backup);
       if (rc == SQLITE_DONE) rc = finish;
     }
-    // The copy is one self-contained file, without a write-ahead log beside it.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      unsigned char* image = sqlite3_serialize(copy, "main", &size, 0);
+      if (!image) rc = SQLITE_NOMEM;
+      else bytes.assign(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
+      sqlite3_free(image);
+    }
   }
   sqlite3_close(copy);
-  if (rc == SQLITE_OK) fs::rename(temp, target, error);
-  if (rc != SQLITE_OK || error) {
-    fs::remove(temp, error);
-    throw TJournalError(TKind::WriteFailed,
-                        "Резервная копия не записана: " + (rc != SQLITE_OK ? SqliteCause(rc) : SystemCause(error)),
-                        target);
+  if (rc != SQLITE_OK)
+    throw TJournalError(TKind::WriteFailed, "Резервная копия не записана: " + SqliteCause(rc), target);
+  // The copy is one self-contained file, without a write-ahead log beside it: its header says
+  // so (the file format's read and write versions, 1 for a rollback journal).
+  if (bytes.size() >= 100) bytes[18] = bytes[19] = 1;
+  try {
+    SaveFileSafely(target, bytes, "резервную копию журнала");
+  } catch (const std::runtime_error& error) {
+    throw TJournalError(TKind::WriteFailed, error.what(), target);
   }
 }
 

@@ -95,11 +95,14 @@ struct TJournalError : std::runtime_error {
     Unwritable,   // the folder or file cannot be created or written
     WriteFailed,  // a change could not be made (full disk, I/O error, busy too long)
     Cancelled,    // the opening was called off
+    Refused,      // the change itself can never be stored (a reading whose runes are wrong)
   };
   TJournalError(TKind kind, const std::string& message, std::filesystem::path path)
       : std::runtime_error(message), kind(kind), path(std::move(path)) {}
   // The file is there but must not be touched: the user decides what to do with it.
-  bool Damaged() const { return kind != TKind::Unwritable && kind != TKind::WriteFailed && kind != TKind::Cancelled; }
+  bool Damaged() const {
+    return kind != TKind::Unwritable && kind != TKind::WriteFailed && kind != TKind::Cancelled && kind != TKind::Refused;
+  }
   TKind kind;
   std::filesystem::path path;
 };
@@ -132,6 +135,13 @@ private:
   bool cancelled_ = false;
 };
 
+// The times a reading may hold: from 0001-01-02 to 9999-12-30 UTC, and local offsets of at most
+// 14 hours either way. A damaged row's values outside are brought to the nearest bound when read,
+// so that every date made of them is a real one.
+inline constexpr int64_t EarliestCastUtcMs = -62135510400000;
+inline constexpr int64_t LatestCastUtcMs = 253402128000000;
+inline constexpr int32_t UtcOffsetLimitMin = 14 * 60;
+
 // Texts longer than this are cut (at a character boundary) when stored.
 inline constexpr std::size_t TextLimit = 4u << 20;
 
@@ -158,6 +168,10 @@ public:
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // How long a change waits for another copy of the program that holds the journal before it
+  // fails (10 s unless set).
+  void SetBusyWait(int milliseconds);
+
   // Records a reading and returns its id. `reading.id` is ignored.
   int64_t Record(const TJournalReading& reading);
   // Records several readings in one transaction; returns their ids in order.
@@ -179,8 +193,8 @@ public:
   std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
   std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;
 
-  // Writes a consistent copy of the whole journal to `target` (a temporary file beside it,
-  // then a rename), while the journal stays in use.
+  // Writes a consistent copy of the whole journal to `target` while the journal stays in use,
+  // saved as SaveFileSafely saves: a link is written through, a read-only file is refused.
   void Backup(const std::filesystem::path& target) const;
   // Puts back the readings of the copy at `copy` (a journal made by Backup, or any journal
   // file), while the journal stays open: the copy is checked first (a journal of this program,
@@ -191,6 +205,8 @@ public:
   void Restore(const std::filesystem::path& copy, const std::filesystem::path& kept);
   // Writes readings as CSV (RFC 4180, UTF-8): date, spread, question, notes, outcome, then
   // position, meaning, rune and orientation for each position. Rune names come from `values`.
+  // A field that a spreadsheet would take for a formula gets a leading apostrophe; NUL and bytes
+  // that are not UTF-8 become U+FFFD.
   void ExportCsv(std::span<const int64_t> ids, const std::filesystem::path& target,
                  const TRuneValues& values = RuneValues) const;
 

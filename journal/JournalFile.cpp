@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+
+#include "files/FileReader.h"
 #include "journal/Journal.h"
 #include "journal/Sqlite.h"
 
@@ -47,6 +49,14 @@ bool CreateOwnerOnlyFile(const fs::path& path, std::string& cause) {
 
 void CheckHeader(const fs::path& path) {
   static const char Magic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
+  // A pipe, a device or a folder is refused before any read: opening a pipe would wait for a
+  // writer for ever, and a device is nothing to start a new journal beside.
+  TReadError refused;
+  if (!CheckRegularFile(path, &refused)) {
+    const std::size_t colon = refused.reason.find(": ");
+    const std::string reason = colon == std::string::npos ? refused.reason : refused.reason.substr(colon + 2);
+    throw TJournalError(TKind::Unwritable, "Файл журнала не открывается для чтения: " + reason, path);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TJournalError(TKind::Unwritable, "Файл журнала не открывается для чтения", path);
   unsigned char header[100] = {};
@@ -68,6 +78,37 @@ void CheckHeader(const fs::path& path) {
   const bool sizeValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
   const auto fileSize = fs::file_size(path, error);
   if (!error && sizeValid && uint64_t{pages} * pageSize > fileSize) throw TJournalError(TKind::Truncated, truncated, path);
+}
+
+void CheckWritable(const fs::path& path, bool exists) {
+  const auto refused = [] { return errno == EACCES || errno == EPERM || errno == EROFS; };
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  if (fs::is_directory(folder, error)) {
+    // Whether a file can be made there, with a name of its own that nothing else uses.
+    const fs::path probe = folder / (path.filename().string() + "-probe-" + std::to_string(NowUtcMs()));
+    errno = 0;
+    if (std::FILE* file = std::fopen(probe.string().c_str(), "wbx")) {
+      std::fclose(file);
+      fs::remove(probe, error);
+    } else if (refused()) {
+      throw TJournalError(TKind::Unwritable,
+                          errno == EROFS ? "Файловая система журнала доступна только для чтения"
+                                         : "Папка журнала доступна только для чтения: журналу нужно создавать в ней свои файлы",
+                          path);
+    }
+  }
+  if (!exists) return;
+  errno = 0;
+  if (std::FILE* file = std::fopen(path.string().c_str(), "r+b")) std::fclose(file);
+  else if (refused()) throw TJournalError(TKind::Unwritable, "Файл журнала доступен только для чтения", path);
+}
+
+bool DiskFull(const fs::path& folder) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder.empty() ? fs::path(".") : folder, error);
+  return !error && space.available < (64u << 10);
 }
 
 void RefuseOwnFile(const fs::path& target, const fs::path& journal) {

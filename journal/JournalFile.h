@@ -14,5 +14,13 @@ bool CreateOwnerOnlyFile(const std::filesystem::path& path, std::string& cause);
 // shorter than its header says, is reported as such (TJournalError) rather than as "malformed".
 void CheckHeader(const std::filesystem::path& path);
 
+// The journal at `path` (there or to be created) must be writable, and so must its folder, where
+// SQLite keeps its log beside it: else TJournalError (Unwritable) naming which is read-only.
+// Checked before SQLite opens the file, which would open it read-only and leave an empty log.
+void CheckWritable(const std::filesystem::path& path, bool exists);
+
+// True when the disk that holds `folder` has almost no space left.
+bool DiskFull(const std::filesystem::path& folder);
+
 // A copy or an export written over the journal itself would destroy it: TJournalError.
 void RefuseOwnFile(const std::filesystem::path& target, const std::filesystem::path& journal);

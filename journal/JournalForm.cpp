@@ -333,10 +333,12 @@ void TJournalForm::ShowDetails() {
   SaveTexts();
   shownId_ = Model->IdAt(Table->currentIndex().row());
   std::optional<TJournalReading> reading;
+  bool unreadable = false;  // a damaged row: it cannot be opened, but it can be deleted
   if (shownId_ != 0 && keeper_.Journal()) {
     try {
-      reading = keeper_.Journal()->Load(shownId_);
+      reading = keeper_.Load(shownId_);
     } catch (const TJournalError& error) {
+      unreadable = true;
       readTrouble_ = QStringLiteral("Расклад не прочитан из журнала: %1. Файл: %2.")
                          .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path));
       ShowState();
@@ -349,8 +351,9 @@ void TJournalForm::ShowDetails() {
     NotesEdit->setPlainText(reading ? Utf8(reading->notes) : QString());
     OutcomeEdit->setPlainText(reading ? Utf8(reading->outcome) : QString());
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{QuestionEdit, NotesEdit, OutcomeEdit, openButton_, deleteButton_})
+  for (QWidget* w : std::initializer_list<QWidget*>{QuestionEdit, NotesEdit, OutcomeEdit, openButton_})
     w->setEnabled(reading.has_value());
+  deleteButton_->setEnabled(reading.has_value() || unreadable);
 }
 
 void TJournalForm::TextEdited(TReadingText which) {
@@ -381,7 +384,7 @@ std::vector<int64_t> TJournalForm::SelectedIds() const {
 std::optional<TJournalReading> TJournalForm::SelectedReading() const {
   if (shownId_ == 0 || !keeper_.Journal()) return std::nullopt;
   try {
-    return keeper_.Journal()->Load(shownId_);
+    return keeper_.Load(shownId_);
   } catch (const TJournalError& error) {
     // Asked for by a command the user gave (open, print): told each time, as the command fails.
     keeper_.ShowMessage(QStringLiteral("Расклад не прочитан из журнала: %1.\n\nФайл: %2")
@@ -471,6 +474,12 @@ void TJournalForm::RestoreJournal() {
   TJournal* journal = keeper_.Journal();
   if (!journal || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
+  if (keeper_.Writing()) {
+    // The copy would take the journal's place under changes still on their way to it.
+    keeper_.ShowMessage(QStringLiteral("Журнал ещё записывает изменения. Восстановите его из копии, когда они будут "
+                                       "записаны."));
+    return;
+  }
   QFileDialog dialog(this, QStringLiteral("Восстановить журнал из копии"), QString(),
                      QStringLiteral("Журналы Веланты (*.sqlite);;Все файлы (*)"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -495,7 +504,10 @@ void TJournalForm::RestoreJournal() {
   if (ask.exec() != QMessageBox::Yes) return;
   dirty_[0] = dirty_[1] = dirty_[2] = false;
   try {
-    journal->Restore(copy, kept);
+    // A writing connection of its own: the keeper's is on the journal's thread, its reader only
+    // reads. Other connections see the copy's readings as soon as it is in.
+    TJournal writer(path);
+    writer.Restore(copy, kept);
   } catch (const TJournalError& error) {
     keeper_.ShowMessage(QStringLiteral("Журнал не восстановлен: ") + LowerFirst(Utf8(error.what())) +
                         QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path));

@@ -1,6 +1,11 @@
 #include "journal/JournalKeeper.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
@@ -53,6 +58,145 @@ TJournalReading NewReading(const TRuneDeskTpl& tpl, const std::vector<TRune>& ru
   return reading;
 }
 
+// The journal's own thread: it makes the changes in the order given. A change the journal
+// cannot take yet stays first in line and is tried again after a pause; from then on the changes
+// waiting are kept in the waiting file too, so that the end of the program or a crash loses none.
+class TJournalKeeper::TWriter {
+public:
+  struct TItem {
+    uint64_t seq = 0;
+    TJournalChange change;
+  };
+
+  // `first` comes before any change added; `spooled` says the waiting file holds some of them.
+  TWriter(std::shared_ptr<TJournal> journal, QPointer<TJournalKeeper> keeper, int generation,
+          std::vector<TItem> first, bool spooled)
+      : journal_(std::move(journal)), spool_(SpoolPath(journal_->Path())), keeper_(keeper), generation_(generation),
+        queue_(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end())), spooled_(spooled) {
+    journal_->SetBusyWait(BusyWaitMs);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TWriter() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  void Add(TItem item) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(item));
+      spoolDirty_ = true;
+    }
+    wake_.notify_all();
+  }
+  // The question of a reading still in line.
+  void SetQuestion(uint64_t seq, const std::string& question) {
+    const std::lock_guard lock(mutex_);
+    for (TItem& item : queue_) {
+      if (item.seq == seq) {
+        item.change.reading.question = question;
+        spoolDirty_ = true;
+      }
+    }
+  }
+  // The changes in line, the one being made first.
+  std::vector<TJournalChange> Waiting() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<TJournalChange> changes;
+    for (const TItem& item : queue_) {
+      if (item.change.kind != TJournalChange::TKind::Record) changes.push_back(item.change);
+    }
+    return changes;
+  }
+
+private:
+  template <class F>
+  void Post(F&& call) {
+    // Dropped when the keeper has let this writer go meanwhile (another journal was opened).
+    QMetaObject::invokeMethod(keeper_.data(), [keeper = keeper_, generation = generation_, call = std::forward<F>(call)] {
+      if (keeper && keeper->writerGeneration_ == generation) call(*keeper);
+    }, Qt::QueuedConnection);
+  }
+
+  // Writes the waiting file from the line; called with `lock` held, which it lets go meanwhile.
+  void SaveWaiting(std::unique_lock<std::mutex>& lock) {
+    std::vector<TJournalChange> changes;
+    for (const TItem& item : queue_) changes.push_back(item.change);
+    spoolDirty_ = false;
+    lock.unlock();
+    try {
+      SaveSpool(spool_, changes);
+    } catch (const TJournalError& error) {
+      Post([error](TJournalKeeper& keeper) { keeper.WriteFailed(error); });
+    }
+    lock.lock();
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_ && (queue_.empty() || waiting_)) break;
+      if (spooled_ && spoolDirty_) SaveWaiting(lock);
+      TItem item = queue_.front();
+      lock.unlock();
+      int64_t id = 0;
+      std::optional<TJournalError> failure;
+      try {
+        id = ApplyChange(*journal_, item.change);
+      } catch (const TJournalError& error) {
+        failure = error;
+      }
+      lock.lock();
+      if (failure && failure->kind != TJournalError::TKind::Refused) {
+        if (!waiting_) {
+          waiting_ = true;
+          Post([error = *failure](TJournalKeeper& keeper) { keeper.Waiting(error); });
+        }
+        if (!spooled_ || spoolDirty_) {
+          SaveWaiting(lock);
+          spooled_ = true;
+        }
+        if (stop_) break;
+        wake_.wait_for(lock, std::chrono::milliseconds(RetryPauseMs), [this] { return stop_; });
+        continue;
+      }
+      queue_.pop_front();  // only this thread takes changes out of the line
+      spoolDirty_ = true;
+      if (failure) Post([error = *failure](TJournalKeeper& keeper) { keeper.Refused(error); });
+      else Post([seq = item.seq, change = std::move(item.change), id](TJournalKeeper& keeper) {
+        keeper.Written(seq, change, id);
+      });
+      if (queue_.empty()) {
+        if (spooled_) SaveWaiting(lock);  // none left: the file goes
+        spooled_ = false;
+        spoolDirty_ = false;
+        if (waiting_) Post([](TJournalKeeper& keeper) { keeper.Landed(); });
+        waiting_ = false;
+      }
+    }
+    // Whatever is still in line stays in the waiting file for the next run.
+    if (!queue_.empty() && (spoolDirty_ || !spooled_)) SaveWaiting(lock);
+  }
+
+  std::shared_ptr<TJournal> journal_;
+  const std::filesystem::path spool_;
+  QPointer<TJournalKeeper> keeper_;
+  const int generation_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<TItem> queue_;
+  bool stop_ = false;
+  bool spooled_;             // the waiting file is there and follows the line
+  bool waiting_ = false;     // the first change in line has failed and waits
+  bool spoolDirty_ = true;   // the line has changed since the waiting file was written
+  std::thread thread_;
+};
+
 TJournalKeeper::TJournalKeeper(QWidget* messageParent)
     : QObject(messageParent), messageParent_(messageParent) {
   recording_ = ProgramSettings().value(QLatin1String(RecordKey), true).toBool();
@@ -63,10 +207,27 @@ TJournalKeeper::TJournalKeeper(QWidget* messageParent)
 TJournalKeeper::~TJournalKeeper() {
   if (cancel_) cancel_->Cancel();
   Join();
+  writer_.reset();
 }
 
 void TJournalKeeper::Join() {
   if (opener_.joinable()) opener_.join();
+}
+
+std::optional<TJournalReading> TJournalKeeper::Load(int64_t id) const {
+  if (!reader_) return std::nullopt;
+  std::optional<TJournalReading> reading = reader_->Load(id);
+  if (!reading || !writer_) return reading;
+  for (const TJournalChange& change : writer_->Waiting()) {
+    if (change.kind == TJournalChange::TKind::Delete && std::find(change.ids.begin(), change.ids.end(), id) != change.ids.end())
+      return std::nullopt;
+    if (change.kind != TJournalChange::TKind::SetText || change.id != id) continue;
+    std::string& text = change.which == TReadingText::Question ? reading->question
+                        : change.which == TReadingText::Notes  ? reading->notes
+                                                                : reading->outcome;
+    text = change.text.substr(0, TextLimit);
+  }
+  return reading;
 }
 
 QString TJournalKeeper::FileForUser(const std::filesystem::path& path) {
@@ -80,11 +241,55 @@ void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool rememb
   path_ = path;
   remember_ = remember;
   opening_ = true;
-  if (journal_) {
-    journal_.reset();
+  // Changes still in line for the journal let go stay in its waiting file.
+  writer_.reset();
+  ++writerGeneration_;  // what it posted before it went is not this journal's
+  inFlight_ = static_cast<int>(early_.size());
+  if (reader_) {
+    reader_.reset();
     emit StateChanged();  // nothing may read the journal being let go
   }
 }
+
+namespace {
+
+// Opens the journal at `path` with its reading connection and the changes left waiting by an
+// earlier run. A waiting file found damaged is kept aside under a name of its own.
+struct TOpening {
+  std::shared_ptr<TJournal> journal, reader;
+  std::shared_ptr<TJournalError> error;
+  std::vector<TJournalChange> waiting;
+  bool waitingDamaged = false;
+};
+
+TOpening OpenJournal(const std::filesystem::path& path, TJournalCancel* cancel) {
+  TOpening o;
+  try {
+    o.journal = std::make_shared<TJournal>(path, cancel);
+    o.reader = std::make_shared<TJournal>(path, TJournal::TReadOnly{});
+    o.reader->SetBusyWait(TJournalKeeper::BusyWaitMs);  // the window's reads never wait long either
+    const std::filesystem::path spool = SpoolPath(path);
+    if (!LoadSpool(spool, o.waiting)) {
+      o.waitingDamaged = true;
+      std::error_code error;
+      std::filesystem::path aside = spool.string() + "-damaged";
+      for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n)
+        aside = spool.string() + "-damaged-" + std::to_string(n);
+      std::filesystem::rename(spool, aside, error);
+    }
+  } catch (const TJournalError& e) {
+    o.journal.reset();
+    o.reader.reset();
+    o.error = std::make_shared<TJournalError>(e);
+  } catch (const std::exception& e) {
+    o.journal.reset();
+    o.reader.reset();
+    o.error = std::make_shared<TJournalError>(TJournalError::TKind::Unwritable, e.what(), path);
+  }
+  return o;
+}
+
+}  // namespace
 
 void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
   StartOpening(path, remember);
@@ -92,21 +297,15 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
   QPointer<TJournalKeeper> self(this);
   cancel_ = std::make_shared<TJournalCancel>();
   opener_ = std::thread([self, path, cancel = cancel_] {
-    std::shared_ptr<TJournal> journal;
-    std::shared_ptr<TJournalError> error;
-    try {
-      journal = std::make_shared<TJournal>(path, cancel.get());
-    } catch (const TJournalError& e) {
-      error = std::make_shared<TJournalError>(e);
-    } catch (const std::exception& e) {
-      error = std::make_shared<TJournalError>(TJournalError::TKind::Unwritable, e.what(), path);
-    }
+    auto opening = std::make_shared<TOpening>(OpenJournal(path, cancel.get()));
     // Delivered on the window thread. The keeper waits for this thread before it goes, so it is
     // there when the result is posted; if it goes before the result is delivered, Qt drops the
     // posted call with it and the journal opened here is closed. The result of an opening called
     // off for a newer one is dropped too.
-    QMetaObject::invokeMethod(self.data(), [self, journal, error, cancel] {
-      if (self && self->cancel_ == cancel) self->Opened(journal, error);
+    QMetaObject::invokeMethod(self.data(), [self, opening, cancel] {
+      if (self && self->cancel_ == cancel)
+        self->Opened(opening->journal, opening->reader, opening->error, std::move(opening->waiting),
+                     opening->waitingDamaged);
     }, Qt::QueuedConnection);
   });
 }
@@ -120,24 +319,35 @@ void TJournalKeeper::OpenWhenIdle(const std::filesystem::path& path, bool rememb
 
 void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
   StartOpening(path, remember);
-  try {
-    Opened(std::make_shared<TJournal>(path), nullptr);
-  } catch (const TJournalError& e) {
-    Opened(nullptr, std::make_shared<TJournalError>(e));
-  }
+  TOpening opening = OpenJournal(path, nullptr);
+  Opened(opening.journal, opening.reader, opening.error, std::move(opening.waiting), opening.waitingDamaged);
 }
 
-void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournalError> error) {
+void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournal> reader,
+                            std::shared_ptr<TJournalError> error, std::vector<TJournalChange> waiting,
+                            bool waitingDamaged) {
   Join();
   opening_ = false;
-  if (journal) {
-    journal_ = std::move(journal);
-    trouble_.clear();
-    RecordPending();
-    emit StateChanged();
+  if (!journal) {
+    Failed(*error);
     return;
   }
-  Failed(*error);
+  reader_ = std::move(reader);
+  trouble_.clear();
+  // The changes left from the last run come first, then those made while the journal opened.
+  const bool spooled = !waiting.empty();
+  std::vector<TWriter::TItem> first;
+  for (TJournalChange& change : waiting) first.push_back({0, std::move(change)});
+  inFlight_ += static_cast<int>(waiting.size());
+  for (TEarly& early : early_) first.push_back({early.seq, std::move(early.change)});
+  early_.clear();
+  writer_ = std::make_unique<TWriter>(std::move(journal), this, ++writerGeneration_, std::move(first), spooled);
+  if (waitingDamaged) {
+    ShowMessage(QStringLiteral("Файл записей, ожидавших журнала, повреждён: записаны те, что удалось прочитать, "
+                               "а сам файл оставлен рядом с журналом под именем «…-waiting-damaged».\n\nЖурнал: ") +
+                FileForUser(path_));
+  }
+  emit StateChanged();
 }
 
 void TJournalKeeper::Failed(const TJournalError& error) {
@@ -155,6 +365,8 @@ void TJournalKeeper::Failed(const TJournalError& error) {
                 QStringLiteral("\n\nРасклады и их толкования работают как обычно."));
   }
   pending_.clear();
+  early_.clear();
+  inFlight_ = 0;
   emit StateChanged();
 }
 
@@ -165,38 +377,72 @@ void TJournalKeeper::WriteFailed(const TJournalError& error) {
               QStringLiteral("\n\nОкна раскладов остаются открытыми; это сообщение больше не повторится."));
 }
 
+void TJournalKeeper::Waiting(const TJournalError& error) {
+  ShowMessage(QStringLiteral("Журнал пока не принимает записи: ") + Utf8(error.what()).section(QStringLiteral(": "), -1) +
+              QStringLiteral(".\n\nРасклады и тексты ждут своей очереди: они сохранены рядом с журналом и будут "
+                             "записаны в него по порядку, как только это станет возможно, даже если программа "
+                             "будет закрыта раньше.\n\nФайл: ") +
+              FileForUser(error.path));
+}
+
+void TJournalKeeper::Refused(const TJournalError& error) {
+  --inFlight_;
+  WriteFailed(error);
+}
+
+void TJournalKeeper::Landed() {
+  ShowMessage(QStringLiteral("Ожидавшие расклады и тексты записаны в журнал.\n\nФайл: ") + FileForUser(path_));
+}
+
 void TJournalKeeper::SetRecording(bool on) {
   recording_ = on;
   ProgramSettings().setValue(QLatin1String(RecordKey), on);
   emit StateChanged();
 }
 
-void TJournalKeeper::Record(TJournalReading reading, QObject* window, std::function<void(int64_t id)> recorded) {
-  if (!recording_ || (!journal_ && !opening_)) return;
-  if (!journal_) {
-    pending_.push_back({window, std::move(recorded), std::move(reading)});
-    return;
-  }
-  try {
-    recorded(journal_->Record(reading));
-    emit ReadingsChanged();
-  } catch (const TJournalError& error) {
-    WriteFailed(error);
-  }
+void TJournalKeeper::Give(uint64_t seq, TJournalChange change) {
+  if (writer_) writer_->Add({seq, std::move(change)});
+  else if (opening_) early_.push_back({seq, std::move(change)});
+  else return;
+  ++inFlight_;
 }
 
-void TJournalKeeper::RecordPending() {
-  std::vector<TPending> pending = std::move(pending_);
-  pending_.clear();
-  for (TPending& p : pending) {
-    try {
-      const int64_t id = journal_->Record(p.reading);
-      if (p.window) p.recorded(id);
-    } catch (const TJournalError& error) {
-      WriteFailed(error);
+void TJournalKeeper::Record(TJournalReading reading, QObject* window, std::function<void(int64_t id)> recorded) {
+  if (!recording_ || (!writer_ && !opening_)) return;
+  const uint64_t seq = nextSeq_++;
+  pending_[seq] = {window, std::move(recorded), reading.question};
+  TJournalChange change;
+  change.reading = std::move(reading);
+  Give(seq, std::move(change));
+}
+
+void TJournalKeeper::Written(uint64_t seq, const TJournalChange& change, int64_t id) {
+  --inFlight_;
+  switch (change.kind) {
+    case TJournalChange::TKind::Record: {
+      const auto found = pending_.find(seq);
+      if (found != pending_.end()) {
+        TPending p = std::move(found->second);
+        pending_.erase(found);
+        // A question saved while the reading was being written follows it.
+        if (p.question != change.reading.question) {
+          TJournalChange text;
+          text.kind = TJournalChange::TKind::SetText;
+          text.id = id;
+          text.text = p.question;
+          text.changedUtcMs = NowUtcMs();
+          Give(0, std::move(text));
+        }
+        if (p.window) p.recorded(id);
+      }
+      emit ReadingsChanged();
+      break;
     }
+    case TJournalChange::TKind::SetText:
+      emit TextSaved(change.id, static_cast<int>(change.which), Utf8(change.text));
+      break;
+    case TJournalChange::TKind::Delete: emit ReadingsChanged(); break;
   }
-  if (!pending.empty()) emit ReadingsChanged();
 }
 
 void TJournalKeeper::SaveQuestion(const QObject* window, int64_t id, const QString& question) {
@@ -204,28 +450,34 @@ void TJournalKeeper::SaveQuestion(const QObject* window, int64_t id, const QStri
     SetText(id, TReadingText::Question, question);
     return;
   }
-  for (TPending& p : pending_) {
-    if (p.window == window) p.reading.question = question.toStdString();
+  const std::string text = question.toStdString();
+  for (auto& [seq, p] : pending_) {
+    if (p.window != window) continue;
+    p.question = text;
+    if (writer_) writer_->SetQuestion(seq, text);
+    for (TEarly& early : early_) {
+      if (early.seq == seq) early.change.reading.question = text;
+    }
   }
 }
 
 void TJournalKeeper::SetText(int64_t id, TReadingText which, const QString& text) {
-  if (!journal_) return;
-  try {
-    if (!journal_->SetText(id, which, text.toStdString()))
-      ShowMessage(QStringLiteral("Текст длиннее %1 МБ: в журнал сохранено только его начало.").arg(TextLimit >> 20));
-    emit TextSaved(id, static_cast<int>(which), text);
-  } catch (const TJournalError& error) {
-    WriteFailed(error);
-  }
+  if (!writer_) return;
+  TJournalChange change;
+  change.kind = TJournalChange::TKind::SetText;
+  change.id = id;
+  change.which = which;
+  change.text = text.toStdString();
+  change.changedUtcMs = NowUtcMs();
+  if (change.text.size() > TextLimit)
+    ShowMessage(QStringLiteral("Текст длиннее %1 МБ: в журнал сохранено только его начало.").arg(TextLimit >> 20));
+  Give(0, std::move(change));
 }
 
 void TJournalKeeper::Delete(const std::vector<int64_t>& ids) {
-  if (!journal_) return;
-  try {
-    journal_->Delete(ids);
-  } catch (const TJournalError& error) {
-    ShowMessage(QStringLiteral("Расклады не удалены: ") + Utf8(error.what()) + QStringLiteral("."));
-  }
-  emit ReadingsChanged();
+  if (!writer_) return;
+  TJournalChange change;
+  change.kind = TJournalChange::TKind::Delete;
+  change.ids = ids;
+  Give(0, std::move(change));
 }

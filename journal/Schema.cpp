@@ -144,6 +144,9 @@ void CheckSchema(sqlite3* db, const fs::path& path) {
   const int64_t count = objects.Step() ? objects.Int(0) : 0;
   if (application != ApplicationId && (application != 0 || count > 0))
     throw TJournalError(TKind::NotJournal, "Файл журнала — база данных другой программы, не журнал Веланты", path);
+  if (schema < 0)
+    throw TJournalError(TKind::Damaged,
+                        "Файл журнала повреждён: в нём записана неверная версия (" + std::to_string(schema) + ")", path);
   if (schema > TJournal::SchemaVersion)
     throw TJournalError(TKind::TooNew,
                         "Журнал записан более новой версией программы (версия журнала " + std::to_string(schema) +
@@ -156,12 +159,20 @@ void CheckSchema(sqlite3* db, const fs::path& path) {
 }
 
 void UpgradeSchema(sqlite3* db, const fs::path& path) {
+  // A journal already up to date takes no write lock: another copy of the program may hold one
+  // for a long while, and opening must not wait for it.
+  {
+    TStatement version(db, "PRAGMA user_version", path);
+    TStatement id(db, "PRAGMA application_id", path);
+    if (version.Step() && version.Int(0) == TJournal::SchemaVersion && id.Step() && id.Int(0) == ApplicationId) return;
+  }
   InTransaction(db, path, [&] {
     // Read again inside the transaction: another copy of the program may have upgraded it.
     TStatement version(db, "PRAGMA user_version", path);
     const int64_t from = version.Step() ? version.Int(0) : 0;
     if (from > TJournal::SchemaVersion)
       throw TJournalError(TKind::TooNew, "Журнал записан более новой версией программы", path);
+    if (from < 0) throw TJournalError(TKind::Damaged, "Файл журнала повреждён: в нём записана неверная версия", path);
     for (int64_t step = from; step < TJournal::SchemaVersion; ++step)
       ExecSql(db, SchemaSteps[step], path, "Журнал не обновлён до новой версии");
     if (from < TJournal::SchemaVersion) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "files/SystemErrorText.h"
 #include "journal/Journal.h"
 
 namespace fs = std::filesystem;
@@ -14,12 +15,13 @@ std::string SqliteCause(int code) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return "нет прав на запись";
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "журнал слишком долго занят другой копией программы";
+    case SQLITE_LOCKED: return "журнал занят другой копией программы";
     case SQLITE_IOERR: return "ошибка чтения или записи диска";
     case SQLITE_CANTOPEN: return "файл не открывается";
     case SQLITE_CORRUPT: return "файл повреждён";
     case SQLITE_NOTADB: return "файл не является базой данных";
     case SQLITE_NOMEM: return "не хватает памяти";
+    case SQLITE_ERROR: return "база данных устроена не так, как ждёт программа";
     default: return "ошибка SQLite " + std::to_string(code);
   }
 }
@@ -31,7 +33,7 @@ std::string SystemCause(const std::error_code& error) {
   if (error == std::errc::no_space_on_device) return "диск заполнен";
   if (error == std::errc::not_a_directory) return "на пути к папке лежит файл";
   if (error == std::errc::file_exists) return "файл уже есть";
-  return error.message();
+  return SystemErrorText(error);
 }
 
 void SqliteFail(int code, const fs::path& path, const std::string& what) {

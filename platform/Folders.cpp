@@ -21,20 +21,42 @@ bool IsUnder(const QString& path, const QString& root) {
 }  // namespace
 
 QString UserDataFolder() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // A relative XDG_DATA_HOME is to be ignored, as the journal's own path ignores it; Qt would
+  // take it from the current folder.
+  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  if (!xdg.isEmpty() && QDir::isRelativePath(xdg))
+    return QDir(QDir::homePath()).filePath(QStringLiteral(".local/share/velanta"));
+#endif
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
       .filePath(QStringLiteral("velanta"));
 }
 
 QString ShippedDataFolder(const QString& programDir) {
   const QDir program(programDir);
-  for (const QString& candidate : {QStringLiteral("../../share/velanta"), QStringLiteral("run")}) {
+  const QStringList candidates = {QStringLiteral("../../share/velanta"), QStringLiteral("run")};
+  for (const QString& candidate : candidates) {
     const QString folder = QDir::cleanPath(program.absoluteFilePath(candidate));
     if (QFileInfo(QDir(folder).filePath(QStringLiteral("values.dat"))).isFile()) return folder;
   }
-  return QDir::currentPath();
+  // Never the current folder, whose files are not the program's: the installed folder, whose
+  // missing files the messages then name.
+  return QDir::cleanPath(program.absoluteFilePath(candidates.front()));
 }
 
-QString ProgramDataFolder() { return ShippedDataFolder(QCoreApplication::applicationDirPath()); }
+namespace {
+QString& DataFolderSet() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString ProgramDataFolder() {
+  const QString& set = DataFolderSet();
+  return set.isEmpty() ? ShippedDataFolder(QCoreApplication::applicationDirPath()) : set;
+}
+
+void SetProgramDataFolder(const QString& folder) { DataFolderSet() = folder; }
 
 QString ProgramDataFile(const QString& name) { return QDir(ProgramDataFolder()).filePath(name); }
 

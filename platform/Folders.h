@@ -9,19 +9,25 @@ class QDateTime;
 class QFileDialog;
 
 // The user's own data folder: $XDG_DATA_HOME/velanta on Linux (normally ~/.local/share/velanta),
-// the platform's per-user data folder elsewhere. Not created here.
+// the platform's per-user data folder elsewhere. A relative XDG_DATA_HOME is ignored (as if unset).
+// Not created here.
 QString UserDataFolder();
 
 // The folder of the program's own knowledge and help files: the installed data folder
 // (<prefix>/share/velanta beside <prefix>/libexec/velanta), else the run folder of a build tree
-// (build/run beside build/velanta), each taken only when it holds values.dat, else the working
-// folder. `programDir` is the folder of the program's executable.
+// (build/run beside build/velanta), each taken only when it holds values.dat, else the installed
+// one all the same, so that what is missing is told with where it was looked for (never the
+// working folder). `programDir` is the folder of the program's executable.
 QString ShippedDataFolder(const QString& programDir);
 
 // The data folder of this program (ShippedDataFolder of the running executable's folder),
 // where the knowledge and the help are read from; and file `name` in it.
 QString ProgramDataFolder();
 QString ProgramDataFile(const QString& name);
+// Makes `folder` the program's data folder for the rest of the run in place of the one found
+// beside the executable; an empty `folder` goes back to that one. For tests that stand in a data
+// folder of their own.
+void SetProgramDataFolder(const QString& folder);
 
 // The user's documents folder, or the home folder where the platform names none.
 QString DocumentsFolder();

@@ -1,9 +1,13 @@
 #include "print/Printer.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -11,7 +15,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "files/FileReader.h"
 #include "platform/Application.h"
+#include "platform/QtText.h"
 #include "platform/ScreenFit.h"
 #include "platform/Settings.h"
 #include "print/PagedDocument.h"
@@ -29,10 +35,40 @@ void PrintOn(QPrinter& printer, const TPrintJob& job, const TDocumentStyle& styl
   PaintOn(printer, *doc, range ? printer.fromPage() : 1, range ? printer.toPage() : doc->pageCount());
 }
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// The print dialog whose «print to file» name is checked as the program checks every file it
+// writes before Qt opens it: Qt's own check opens the file, and a pipe there would hold the
+// window until something read it.
+class TPrintDialog : public QPrintDialog {
+public:
+  using QPrintDialog::QPrintDialog;
+
+  void accept() override {
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (name && name->isEnabled() && !name->text().isEmpty()) {
+      const std::filesystem::path file = ToPath(name->text());
+      std::error_code error;
+      TReadError refused;
+      if (fs::exists(fs::status(file, error)) && !CheckRegularFile(file, &refused) &&
+          refused.fault == TReadFault::NotRegular) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Печать в файл невозможна: %1.").arg(QString::fromStdString(refused.message)));
+        return;
+      }
+    }
+    QPrintDialog::accept();
+  }
+};
+
+}  // namespace
+
 void RunPrintDialog(QWidget* parent, const TPrintJob& job) {
   QPrinter printer(QPrinter::HighResolution);
   SetUpPrinter(printer, job);
-  QPrintDialog dialog(&printer, parent);
+  TPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle(QStringLiteral("Печать"));
   // The pages on the default paper, so that a range can be chosen; built again for the paper
   // chosen.

@@ -29,6 +29,41 @@ TEST(CommandLine, OptionsAndReports) {
                                       QStringLiteral("/tmp/b.rtf")}));
 }
 
+TEST(CommandLine, WrongOptionsAreToldNotTaken) {
+  struct {
+    QStringList arguments;
+    const char* told;
+  } const cases[] = {
+      {{QStringLiteral("--journal=")}, "--journal пустое значение"},
+      {{QStringLiteral("--knowledge"), QString()}, "--knowledge пустое значение"},
+      {{QStringLiteral("--journal")}, "journal"},
+      {{QStringLiteral("--nothing")}, "nothing"},
+      {{QStringLiteral("a.rtf"), QString()}, "Пустое имя файла отчёта"},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_FALSE(ReadCommandLine(QStringList{QStringLiteral("velanta")} + c.arguments, error)) << c.told;
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.told))) << error.toStdString();
+  }
+  QString error;
+  const auto given = ReadCommandLine({QStringLiteral("velanta"), QStringLiteral("--journal=j.sqlite")}, error);
+  ASSERT_TRUE(given && given->journal) << error.toStdString();
+  EXPECT_EQ(*given->journal, std::filesystem::path("j.sqlite"));
+  // A name that begins with ':' is a file in the current folder, not one of Qt's resources.
+  const auto colon = ReadCommandLine({QStringLiteral("velanta"), QStringLiteral("--knowledge=:x"), QStringLiteral(":r.rtf")}, error);
+  ASSERT_TRUE(colon && colon->knowledge);
+  EXPECT_EQ(FromPath(*colon->knowledge), QDir::currentPath() + QStringLiteral("/:x"));
+  EXPECT_EQ(colon->reports, QStringList{QDir::currentPath() + QStringLiteral("/:r.rtf")});
+
+  // The program itself ends with the message, before any window.
+  QProcess program;
+  program.setProcessChannelMode(QProcess::MergedChannels);
+  program.start(QStringLiteral(VELANTA_PROGRAM), {QStringLiteral("--knowledge=")});
+  ASSERT_TRUE(program.waitForFinished(20000));
+  EXPECT_NE(program.exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(program.readAll()).contains(QStringLiteral("--knowledge пустое значение")));
+}
+
 TEST(CommandLine, KnowledgeComesFromTheGivenFolderWithTheUsersOwnOverIt) {
   TempDir home;
   const QByteArray before = qgetenv("XDG_DATA_HOME");

@@ -64,8 +64,12 @@ TEST_F(FoldersTest, TheFolderOfTheLastFileIsRemembered) {
   EXPECT_EQ(DialogFolder(QStringLiteral("reports")), QString::fromStdString(home_.Path().string()));
 }
 
-TEST_F(FoldersTest, TheUserDataFolderFollowsXdgDataHome) {
+TEST_F(FoldersTest, TheUserDataFolderFollowsXdgDataHomeWhenItIsAbsolute) {
   EXPECT_EQ(UserDataFolder(), QString::fromStdString(home_.File("data")) + QStringLiteral("/velanta"));
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "rel");
+  EXPECT_EQ(UserDataFolder(), QDir::homePath() + QStringLiteral("/.local/share/velanta"));
+  qputenv("XDG_DATA_HOME", before);
 }
 
 }  // namespace
@@ -78,7 +82,13 @@ TEST_F(FoldersTest, TheShippedDataFolderIsTheInstalledOneThenTheBuildsRunFolder)
   fs::create_directories(prefix / "libexec/velanta");
   fs::create_directories(prefix / "share/velanta");
   const QString program = QString::fromStdString((prefix / "libexec/velanta").string());
-  EXPECT_EQ(ShippedDataFolder(program), QDir::currentPath()) << "no values.dat anywhere";
+  // With no values.dat anywhere, the installed folder all the same, never the current folder.
+  EXPECT_EQ(ShippedDataFolder(program), QString::fromStdString((prefix / "share/velanta").string()));
+  home_.Write("usr/libexec/velanta/values.dat", "!0=x\n");
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString((prefix / "libexec/velanta").string()));
+  EXPECT_EQ(ShippedDataFolder(program), QString::fromStdString((prefix / "share/velanta").string()));
+  QDir::setCurrent(before);
   home_.Write("usr/share/velanta/values.dat", "!0=x\n");
   EXPECT_EQ(ShippedDataFolder(program), QString::fromStdString((prefix / "share/velanta").string()));
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Folders.h"
+
 #include "gui_helpers.h"
 #include "helpers.h"
 
@@ -27,17 +29,19 @@ int VisibleWindows() {
   return count;
 }
 
-// Each test starts and ends with no help window open, in a working directory of its own: a test
-// program has no data folder beside it, so the working directory stands for the program's.
+// Each test starts and ends with no help window open, in a working directory of its own that
+// also stands for the program's data folder.
 class HtmlhelpTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     previous_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
+    SetProgramDataFolder(dir_.path());
   }
   void TearDown() override {
     HtmlHelpDone();
+    SetProgramDataFolder({});
     QDir::setCurrent(previous_);
   }
   void CopyHelp(const QString& to) { ASSERT_TRUE(QFile::copy(kShipped, to)); }

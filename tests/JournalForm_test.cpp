@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "app/Main.h"
 #include "gui_helpers.h"
@@ -56,7 +57,14 @@ struct JournalFixture : ::testing::Test {
 
   TMDIChild* Cast(TMainForm& form, int templateIndex) {
     form.New2->actions()[templateIndex]->trigger();
+    if (!form.Journal->Opening()) Written(form);
     return form.ActiveChild();
+  }
+
+  // Waits, with a limit, until the changes given to the journal are in it; they are written on
+  // the journal's own thread.
+  static void Written(TMainForm& form) {
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Journal->Writing(); }, 10000));
   }
 
   TJournalForm* OpenJournalWindow(TMainForm& form) {
@@ -111,11 +119,13 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   TMDIChild* asked = Cast(*form, 2);
   Cast(*form, 1);
   ASSERT_NE(asked->ReadingId(), 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
   EXPECT_EQ(first->QuestionEdit->placeholderText(), QStringLiteral("О чём вы спрашиваете руны (необязательно)"));
 
   Type(asked->QuestionEdit, QStringLiteral("Куда ведёт Дорога?"));
   asked->FlushQuestion();  // what the pause in typing does
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Куда ведёт Дорога?");
 
   TJournalForm* journal = OpenJournalWindow(*form);
@@ -168,6 +178,7 @@ TEST_F(JournalFixture, CastsAreRecordedFoundAndReopenedAsTheyWere) {
   reopened->QuestionEdit->clear();
   Type(reopened->QuestionEdit, QStringLiteral("Иной вопрос"));
   reopened->close();
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(asked->ReadingId())->question, "Иной вопрос");
   EXPECT_EQ(form->Journal->Journal()->Count({}), 3);
   EXPECT_EQ(asked->Question(), QStringLiteral("Иной вопрос"));  // the original window follows
@@ -190,6 +201,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
   form->ManualEntryMenu->actions()[3]->trigger();
   TMDIChild* entered = form->ActiveChild();
   ASSERT_NE(entered, nullptr);
+  Written(*form);
   ASSERT_NE(entered->ReadingId(), 0);
   const std::optional<TJournalReading> reading = form->Journal->Journal()->Load(entered->ReadingId());
   ASSERT_TRUE(reading);
@@ -202,6 +214,7 @@ TEST_F(JournalFixture, RunesEnteredByHandAreRecordedAsEnteredByHand) {
     EXPECT_EQ(reading->runes[i].upright, entered->desk.runes[i].upright) << i;
   }
   Cast(*form, 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Load(form->ActiveChild()->ReadingId())->source, TReadingSource::Cast);
 }
 
@@ -215,6 +228,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   Type(journal->NotesEdit, QStringLiteral("Заметка; 100% \"так\""));
   Type(journal->OutcomeEdit, QStringLiteral("сбылось"));
   journal->Table->setCurrentIndex(journal->Model->index(1, 0));  // moving on saves
+  Written(*form);
   const auto reading = form->Journal->Journal()->Load(id);
   EXPECT_EQ(reading->notes, "Заметка; 100% \"так\"");
   EXPECT_EQ(reading->outcome, "сбылось");
@@ -224,6 +238,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   journal->Table->selectRow(0);
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
   QTest::keyClick(journal->Table, Qt::Key_Delete);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 2);
   QString asked;
   WhenModal<QMessageBox>([&](QMessageBox* box) {
@@ -235,6 +250,7 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   const QString named = QStringLiteral("Удалить из журнала расклад «%1» от %2")
                             .arg(shown(TReadingsModel::SpreadColumn), shown(TReadingsModel::DateColumn));
   QTest::keyClick(journal->Table, Qt::Key_Delete);
+  Written(*form);
   // The question names the reading; the next one is selected after it.
   EXPECT_TRUE(asked.startsWith(named)) << asked.toStdString();
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
@@ -243,6 +259,34 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   EXPECT_EQ(journal->Model->rowCount(), 1);
   EXPECT_EQ(journal->Model->IdAt(journal->Table->currentIndex().row()), other);
   EXPECT_TRUE(journal->HasSelectedReading());
+}
+
+// A row whose template no longer reads says why it cannot be opened, and can still be deleted.
+TEST_F(JournalFixture, ADamagedRowSaysWhyAndCanBeDeleted) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  Cast(*form, 1);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE templates SET body = x'ff' WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  TJournalForm* journal = OpenJournalWindow(*form);
+  const int damaged = journal->Model->RowOf(1);
+  ASSERT_GE(damaged, 0);
+  journal->Table->selectRow(damaged);
+  journal->Table->setCurrentIndex(journal->Model->index(damaged, 0));
+  EXPECT_TRUE(journal->StateLabel->text().contains(QStringLiteral("шаблон расклада не читается")))
+      << journal->StateLabel->text().toStdString();
+  QPushButton* remove = nullptr;
+  for (QPushButton* button : journal->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("Удалить")) remove = button;
+  ASSERT_TRUE(remove && remove->isEnabled());
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  remove->click();
+  Written(*form);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
 // The print commands serve the reading selected in the journal window when that window is
@@ -270,6 +314,9 @@ TEST_F(JournalFixture, PrintCommandsServeTheSelectedReadingAndReopenedWindows) {
   EXPECT_TRUE(text.contains(QStringLiteral("Заметки Записано утром."))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("вручную")));
 
+  Written(*form);
+
+  Written(*form);
   const TJournalReading stored = *form->Journal->Journal()->Load(journal->Model->IdAt(0));
   journal->OpenSelected();
   TMDIChild* reopened = form->ActiveChild();
@@ -393,6 +440,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   EXPECT_FALSE(form->Journal->Recording());
   TMDIChild* child = Cast(*form, 0);
   EXPECT_EQ(child->ReadingId(), 0);
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
   // The spread window says its reading is not kept.
   EXPECT_TRUE(child->QuestionEdit->placeholderText().startsWith(QStringLiteral("Журнал не ведётся")));
@@ -406,6 +454,7 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   form->JournalRecord1->trigger();
   EXPECT_TRUE(journal->StateLabel->isHidden());
   EXPECT_FALSE(Cast(*form, 0)->windowTitle().contains(QStringLiteral("не ведётся")));
+  Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
@@ -443,6 +492,7 @@ TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   TMDIChild* child = Cast(*form, 0);
   Type(child->QuestionEdit, QStringLiteral("ранний вопрос"));
   ASSERT_TRUE(opened.wait(5000));
+  Written(*form);
   EXPECT_NE(child->ReadingId(), 0);
   EXPECT_EQ(form->Journal->Journal()->Load(child->ReadingId())->question, "ранний вопрос");
 }
@@ -465,6 +515,7 @@ TEST_F(JournalFixture, DamagedJournalIsLeftAloneAndANewOneStartsBesideIt) {
     } else {
       ASSERT_NE(form->Journal->Journal(), nullptr);
       EXPECT_EQ(form->Journal->Path(), path.parent_path() / "journal-2.sqlite");
+      Written(*form);
       EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
       EXPECT_EQ(JournalFile({}), path.parent_path() / "journal-2.sqlite");  // the next runs use it
     }

@@ -14,7 +14,10 @@
 #include <QTest>
 
 #include "helpers.h"
+#include "journal/Spool.h"
 #include "sample_records.h"
+
+#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 
@@ -23,8 +26,8 @@ namespace {
 const std::vector<TRune> Runes = {{0, true}, {5, false}, {24, true}};
 
 // Lets the event loop run until `done` holds, for at most five seconds.
-bool WaitFor(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(5000);
+bool WaitFor(const std::function<bool()>& done, int limitMs = 5000) {
+  const QDeadlineTimer deadline(limitMs);
   while (!done() && !deadline.hasExpired()) QTest::qWait(5);
   return done();
 }
@@ -66,6 +69,7 @@ TEST_F(JournalKeeperTest, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
 
   ASSERT_TRUE(opened.wait(5000));
   ASSERT_NE(keeper.Journal(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
   ASSERT_EQ(askedIds->size(), 1u);
   EXPECT_TRUE(closedIds->empty());
   EXPECT_EQ(keeper.Journal()->Count({}), 2);
@@ -83,8 +87,10 @@ TEST_F(JournalKeeperTest, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   // Once open, a reading is recorded at once, and the question saved to it.
   auto later = std::make_shared<std::vector<int64_t>>();
   Record(asked.get(), later);
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
   ASSERT_EQ(later->size(), 1u);
   keeper.SaveQuestion(asked.get(), later->front(), QStringLiteral("ещё"));
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
   EXPECT_EQ(keeper.Journal()->Load(later->front())->question, "ещё");
   EXPECT_TRUE(messages.isEmpty());
 }
@@ -99,7 +105,7 @@ TEST_F(JournalKeeperTest, ASecondOpeningSupersedesTheFirst) {
   auto ids = std::make_shared<std::vector<int64_t>>();
   Record(window.get(), ids);
   keeper.Open(second);
-  ASSERT_TRUE(WaitFor([&] { return keeper.Journal() != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return keeper.Journal() != nullptr && !keeper.Writing(); }));
   QTest::qWait(20);  // anything still posted would arrive now
   EXPECT_EQ(keeper.Journal()->Path(), second);
   EXPECT_EQ(changed.count(), 1);
@@ -111,4 +117,117 @@ TEST_F(JournalKeeperTest, ASecondOpeningSupersedesTheFirst) {
   if (fs::exists(first, error)) {
     EXPECT_EQ(TJournal(first).Count({}), 0);
   }
+}
+
+namespace {
+
+// Another copy of the program in the middle of a long change: a second real connection to the
+// file that holds its write lock until it is let go.
+class TLockHolder {
+public:
+  explicit TLockHolder(const fs::path& path) {
+    sqlite3_open(path.string().c_str(), &db_);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~TLockHolder() { Release(); }
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+// While another copy holds the journal longer than any wait, the window goes on at once; what is
+// cast, typed and deleted meanwhile waits in a file beside the journal (all a kill would leave)
+// and is written in order once the lock goes, with one message each way. The lock held at start
+// does not keep the journal from opening.
+TEST_F(JournalKeeperTest, ChangesWaitWhileAnotherCopyHoldsTheJournalAndLoseNothing) {
+  const fs::path path = dir.Path() / "journal.sqlite";
+  int64_t kept = 0;
+  {
+    TJournal journal(path);
+    kept = journal.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("старый")));
+    journal.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("удалить")));
+  }
+  const int64_t doomed = kept + 1;
+  TLockHolder other(path);
+  keeper.OpenNow(path);
+  ASSERT_NE(keeper.Journal(), nullptr) << messages.join(u'\n').toStdString();
+
+  auto window = std::make_unique<QObject>();
+  auto ids = std::make_shared<std::vector<int64_t>>();
+  for (int i = 0; i < 3; ++i) Record(window.get(), ids);
+  keeper.SaveQuestion(window.get(), 0, QStringLiteral("вопрос, пока журнал занят"));
+  keeper.SetText(kept, TReadingText::Notes, QStringLiteral("заметка"));
+  keeper.Delete({doomed});
+  EXPECT_TRUE(ids->empty());  // Record did not wait for the journal
+  EXPECT_TRUE(keeper.Writing());
+  EXPECT_EQ(keeper.Load(kept)->notes, "заметка");  // what the windows show meanwhile
+  EXPECT_FALSE(keeper.Load(doomed));
+
+  // Longer than the ten seconds a change once waited before it was dropped.
+  QTest::qWait(11000);
+  EXPECT_TRUE(ids->empty());
+  ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("занят другой копией"))) << messages[0].toStdString();
+  std::vector<TJournalChange> waiting;
+  ASSERT_TRUE(LoadSpool(SpoolPath(path), waiting));
+  ASSERT_EQ(waiting.size(), 5u);
+  EXPECT_EQ(waiting[0].kind, TJournalChange::TKind::Record);
+  EXPECT_EQ(waiting[2].reading.runes.size(), Runes.size());
+  EXPECT_EQ(waiting[4].kind, TJournalChange::TKind::Delete);
+
+  other.Release();
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing() && messages.size() == 2; }, 10000));
+  ASSERT_EQ(ids->size(), 3u);
+  EXPECT_LT((*ids)[0], (*ids)[1]);
+  EXPECT_LT((*ids)[1], (*ids)[2]);
+  EXPECT_EQ(keeper.Journal()->Load(ids->front())->question, "вопрос, пока журнал занят");
+  EXPECT_EQ(keeper.Journal()->Load(kept)->notes, "заметка");
+  EXPECT_FALSE(keeper.Journal()->Load(doomed));
+  EXPECT_EQ(keeper.Journal()->Count({}), 4);
+  ASSERT_EQ(messages.size(), 2);
+  EXPECT_TRUE(messages[1].contains(QStringLiteral("записаны")));
+  std::error_code error;
+  EXPECT_FALSE(fs::exists(SpoolPath(path), error));
+}
+
+// Changes left waiting by a run that ended (or was killed) while another copy held the journal
+// are written first when the journal next opens; a damaged waiting file is kept, not lost.
+TEST_F(JournalKeeperTest, ChangesLeftWaitingAreWrittenAtTheNextOpening) {
+  const fs::path path = dir.Path() / "journal.sqlite";
+  { TJournal create(path); }
+  {
+    TLockHolder other(path);
+    TJournalKeeper first;
+    first.ShowMessage = [](const QString&) {};
+    first.OpenNow(path);
+    first.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("первый")), &first, [](int64_t) {});
+    first.Record(NewReading(OneRowTemplate(2), {{7, true}, {8, false}}, QStringLiteral("второй")), &first, [](int64_t) {});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(SpoolPath(path)); }));
+  }  // the program ends with the journal still held
+  EXPECT_EQ(TJournal(path).Count({}), 0);
+
+  keeper.Open(path);
+  ASSERT_TRUE(WaitFor([&] { return keeper.Journal() != nullptr && !keeper.Writing(); }));
+  const std::vector<int64_t> ids = keeper.Journal()->Find({}, TJournalSort::Date, false);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(keeper.Journal()->Load(ids[0])->question, "первый");
+  EXPECT_EQ(keeper.Journal()->Load(ids[1])->runes.size(), 2u);
+  std::error_code error;
+  EXPECT_FALSE(fs::exists(SpoolPath(path), error));
+
+  dir.Write("journal.sqlite-waiting", "Velanta waiting changes 1\n\x01garbage");
+  TJournalKeeper again;
+  QStringList told;
+  again.ShowMessage = [&](const QString& message) { told << message; };
+  again.OpenNow(path);
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_TRUE(fs::exists(dir.Path() / "journal.sqlite-waiting-damaged"));
 }

@@ -1,6 +1,8 @@
 #include "print/PrintJob.h"
 #include "print/Printer.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -195,6 +197,28 @@ TEST_F(ReadingFixture, PrintDialogOffersTheGroundAndThePrinterGetsTheDocument) {
   });
   PrintWithDialog(nullptr, Job());
   EXPECT_TRUE(offered);
+
+  // A pipe as the file to print to is refused before anything opens it.
+  const QString fifo = Path("fifo.pdf");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  QString told;
+  bool nameFound = false;
+  WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    nameFound = name && name->isEnabled();
+    if (nameFound) {
+      name->setText(fifo);
+      WhenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+      });
+      dialog->accept();
+    }
+    dialog->reject();
+  });
+  PrintWithDialog(nullptr, Job());
+  EXPECT_TRUE(nameFound);  // with no printer installed, printing to a file is what is offered
+  EXPECT_TRUE(told.contains(QStringLiteral("канал (FIFO)"))) << told.toStdString();
 
   const QString file = Path("printed.pdf");
   QPrinter printer(QPrinter::HighResolution);

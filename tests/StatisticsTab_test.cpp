@@ -95,7 +95,8 @@ TEST_F(StatisticsTabTest, CountsTheReadingsOfTheWindowsPeriod) {
 
   // A spread cast while the tab is shown is counted at once.
   main->New2->actions()[0]->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
+  // Written on the journal's own thread, then counted.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing() && !view->Computing(); }, 10000));
   EXPECT_EQ(view->Statistics().readings, 21);
   EXPECT_EQ(view->Statistics().castReadings, 21 - view->Statistics().byHandReadings);
 }
