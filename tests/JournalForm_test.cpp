@@ -281,7 +281,7 @@ TEST_F(JournalFixture, ADamagedRowSaysWhyAndCanBeDeleted) {
       << journal->StateLabel->text().toStdString();
   QPushButton* remove = nullptr;
   for (QPushButton* button : journal->findChildren<QPushButton*>())
-    if (button->text() == QStringLiteral("Удалить")) remove = button;
+    if (QString(button->text()).remove(u'&') == QStringLiteral("Удалить")) remove = button;
   ASSERT_TRUE(remove && remove->isEnabled());
   WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   remove->click();

