@@ -112,12 +112,7 @@ TDesignerForm::TDesignerForm(std::filesystem::path userFile, const std::vector<T
 // Each opening comes up centred on the main window, and within the screen.
 void TDesignerForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen()->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(area.center());
-  move(frame.topLeft());
-  FitToScreen(*this);
+  CentreOnOwner(*this);
   // Not framed yet: the window system puts its title bar above where the window now is,
   // so room is left for one.
   if (frameGeometry() == geometry()) {

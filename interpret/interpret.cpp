@@ -274,10 +274,5 @@ void TInterpretForm::keyPressEvent(QKeyEvent* event) {
 // Each opening comes up centred on the main window, or on the screen without one.
 void TInterpretForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : screen()->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(area.center());
-  move(frame.topLeft());
-  FitToScreen(*this);  // a main window reaching past the screen does not take the dialog along
+  CentreOnOwner(*this);
 }

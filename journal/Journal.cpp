@@ -104,15 +104,8 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
     std::string cause;
     if (!CreateOwnerOnlyFile(path, cause)) throw TJournalError(TKind::Unwritable, cause, path);
   }
-  const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
-  }
+  db_ = OpenConnection(path, SQLITE_OPEN_READWRITE, BusyTimeoutMs);
   try {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
     if (cancel) {
       // An interrupt only stops a statement already running; the handler, asked before every
       // step, catches a call-off that came before.
@@ -152,14 +145,7 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
 TJournal::~TJournal() { sqlite3_close(db_); }
 
 TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
-  const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, BusyTimeoutMs);
+  db_ = OpenConnection(path, SQLITE_OPEN_READONLY, BusyTimeoutMs);
   AddFoldCollation(db_);
   if (readOnly.stop) {
     sqlite3_progress_handler(

@@ -8,6 +8,18 @@
 namespace fs = std::filesystem;
 using TKind = TJournalError::TKind;
 
+sqlite3* OpenConnection(const std::filesystem::path& path, int flags, int busyMs) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.string().c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyMs);
+  return db;
+}
+
 std::string SqliteCause(int code) {
   switch (code & 0xFF) {
     case SQLITE_FULL: return "диск заполнен";

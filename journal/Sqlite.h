@@ -17,6 +17,11 @@ struct sqlite3_stmt;
 std::string SqliteCause(int code);
 std::string SystemCause(const std::error_code& error);
 
+// A connection to the journal file at `path`, opened with SQLite's `flags`, with extended result
+// codes and a busy wait of `busyMs`; throws TJournalError («Журнал не открывается: …») when the
+// file does not open.
+sqlite3* OpenConnection(const std::filesystem::path& path, int flags, int busyMs);
+
 // A failure of SQLite while the file is read or changed, thrown as TJournalError.
 [[noreturn]] void SqliteFail(int code, const std::filesystem::path& path, const std::string& what);
 

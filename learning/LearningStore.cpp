@@ -44,15 +44,8 @@ void BindSchedule(TStatement& s, int first, const TCardSchedule& c) {
 }  // namespace
 
 TLearningStore::TLearningStore(const fs::path& path) : path_(path) {
-  const int rc = sqlite3_open_v2(path.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw TJournalError(TKind::Unwritable, "Журнал не открывается: " + SqliteCause(rc), path);
-  }
+  db_ = OpenConnection(path, SQLITE_OPEN_READWRITE, BusyTimeoutMs);
   try {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
     const auto pragma = [&](const char* sql) {
       TStatement s(db_, sql, path_);
       return s.Step() ? s.Int(0) : 0;

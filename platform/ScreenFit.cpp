@@ -60,3 +60,12 @@ void FitToScreen(QWidget& window, double share) {
   placed = FitRect(placed, available);
   if (placed.topLeft() != frame.topLeft()) window.move(placed.topLeft());
 }
+
+void CentreOnOwner(QWidget& window) {
+  const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  const QRect area = owner && owner->isVisible() ? owner->frameGeometry() : window.screen()->availableGeometry();
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(area.center());
+  window.move(frame.topLeft());
+  FitToScreen(window);
+}

@@ -18,3 +18,7 @@ QRect FitRect(const QRect& frame, const QRect& available);
 // Shrinks the top-level `window`, its frame included, to at most `share` of its screen's
 // available area (as far as its minimum size lets it), and moves it to lie within that area.
 void FitToScreen(QWidget& window, double share = 1.0);
+
+// Centres the dialog `window` on its owner's window (on the screen without one shown), then fits
+// it to the screen: a main window reaching past the screen does not take the dialog along.
+void CentreOnOwner(QWidget& window);
