@@ -8,10 +8,6 @@
 
 #include "app/StartUp.h"
 
-// The name the program goes by on the command line and in its usage line, whatever path
-// started it (the installed launcher runs it from libexec).
-inline constexpr char CommandName[] = "velanta";
-
 // Answers the command lines that need no window: --help and --version. Prints the answer and
 // returns the exit status; returns nothing when the program is to start (or the command line
 // has an error, which ParseCommandLine tells once Qt has taken its own options off it). Needs no display: it makes only a core application of its own, which

@@ -77,9 +77,11 @@ void ShowStartFailure(const TStartError& error) {
 }  // namespace
 
 void SetUpApplication(QApplication& app) {
-  // The application's name is also its display name, the caption of its message boxes. The
-  // display name is not set on its own: on X11 Qt would append it to every window title.
-  QApplication::setApplicationName(Text(ProgramTitle));
+  // The application's name is plain ASCII: on X11 it is the windows' class, which the desktop
+  // entry's StartupWMClass names. What the user reads is the display name: the caption of the
+  // message boxes, and on X11 the end of a dialog's title («Настройки — Веланта»).
+  QApplication::setApplicationName(QString::fromLatin1(CommandName));
+  QApplication::setApplicationDisplayName(Text(ProgramTitle));
   // The window system is offered the pictures up to 64 pixels; the larger ones are read only
   // when a larger icon is drawn.
   QList<QString> iconFiles;

@@ -18,6 +18,9 @@ class TMainForm;
 
 // The program's name: the title of its main window and the caption of its message boxes.
 inline constexpr char ProgramTitle[] = "Веланта";
+// The name the program goes by on the command line, in its usage line (whatever path started
+// it: the installed launcher runs it from libexec) and as its windows' class.
+inline constexpr char CommandName[] = "velanta";
 
 // The start cannot go on: what() is the message, `detail` (UTF-8) says which file, line and why.
 struct TStartError : std::runtime_error {

@@ -412,7 +412,7 @@ void TJournalForm::DeleteSelected() {
                    .arg(cell(TReadingsModel::SpreadColumn), cell(TReadingsModel::DateColumn),
                         asked.isEmpty() ? QString() : QStringLiteral(" с вопросом «%1»").arg(asked));
   }
-  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationName(),
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
                   question + QStringLiteral("\nУдалённое не вернуть."), QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
   box.button(QMessageBox::Yes)->setText(QStringLiteral("Удалить"));

@@ -26,12 +26,12 @@ const char* const FileKey = JournalFileKey;
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 void MessageBox(QWidget* parent, const QString& message) {
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(), message, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), message, QMessageBox::Ok, parent);
   box.exec();
 }
 
 TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& error) {
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(),
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                   Utf8(error.what()) + QStringLiteral(".\n\nФайл: ") + TJournalKeeper::FileForUser(error.path) +
                       QStringLiteral("\n\nФайл оставлен как есть: программа его не изменит и не удалит. "
                                      "Можно работать без журнала или начать новый журнал рядом со старым."),

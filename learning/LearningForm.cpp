@@ -488,7 +488,7 @@ void TLearningForm::closeEvent(QCloseEvent* event) {
   Flush();
   const auto waiting = std::count_if(pending_.begin(), pending_.end(), [](const TPending& p) { return !p.id || p.regrade; });
   if (store_ && waiting > 0) {
-    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationName(),
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
                     QStringLiteral("Ответы ещё не записаны в журнал (%1): файл журнала занят или недоступен. "
                                    "Если закрыть окно, они пропадут.").arg(waiting),
                     QMessageBox::NoButton, this);
