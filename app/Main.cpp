@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QSpinBox>
 #include <QUrl>
 #include <QDesktopServices>
 #include <QApplication>
@@ -345,6 +346,12 @@ void TMainForm::Settings1Execute() {
     JournalRecord1->setChecked(settings.Recording->isChecked());
     JournalRecord1Execute();
   }
+  if (settings.PlaceCaptions->isChecked() != PlaceCaptions1->isChecked()) {
+    PlaceCaptions1->setChecked(settings.PlaceCaptions->isChecked());
+    PlaceCaptions1Execute();
+  }
+  ProgramSettings().setValue(QLatin1String(NewCardsPerDayKey), settings.NewPerDay->value());
+  if (learningForm_) learningForm_->NewPerDay->setValue(settings.NewPerDay->value());
 }
 
 // Remembered for the next runs; every desk open follows at once.

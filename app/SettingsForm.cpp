@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/Appearance.h"
+#include "learning/Session.h"
 #include "platform/HelpPages.h"
+#include "platform/Settings.h"
 
 TSettingsForm::TSettingsForm(QWidget* parent, bool recording) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Настройки"));
@@ -23,6 +26,14 @@ TSettingsForm::TSettingsForm(QWidget* parent, bool recording) : QDialog(parent) 
   Recording = new QCheckBox(QStringLiteral("&Вести журнал: записывать каждый новый расклад"), this);
   Recording->setChecked(recording);
   form->addRow(Recording);
+  PlaceCaptions = new QCheckBox(QStringLiteral("&Подписи мест: писать под каждой руной, что значит её место"), this);
+  PlaceCaptions->setChecked(ProgramSettings().value(QLatin1String(PlaceCaptionsKey), false).toBool());
+  form->addRow(PlaceCaptions);
+  NewPerDay = new QSpinBox(this);
+  NewPerDay->setRange(0, 100);
+  NewPerDay->setValue(ProgramSettings().value(QLatin1String(NewCardsPerDayKey), DefaultNewPerDay).toInt());
+  NewPerDay->setAccessibleName(QStringLiteral("Новых карточек в день"));
+  form->addRow(QStringLiteral("&Новых карточек в день:"), NewPerDay);
   layout->addLayout(form);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

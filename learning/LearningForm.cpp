@@ -34,7 +34,6 @@
 
 namespace {
 
-const char* const NewPerDayKey = "learning/newPerDay";
 constexpr int RetryMs = 5000;
 constexpr int TileColumnsMax = 5;
 
@@ -211,11 +210,11 @@ void TLearningForm::BuildSummaryPage(QWidget* page) {
   auto* newLabel = new QLabel(QStringLiteral("&Новых карточек в день:"));
   NewPerDay = new QSpinBox;
   NewPerDay->setRange(0, 100);
-  NewPerDay->setValue(ProgramSettings().value(QLatin1String(NewPerDayKey), DefaultNewPerDay).toInt());
+  NewPerDay->setValue(ProgramSettings().value(QLatin1String(NewCardsPerDayKey), DefaultNewPerDay).toInt());
   NewPerDay->setAccessibleName(QStringLiteral("Новых карточек в день"));
   newLabel->setBuddy(NewPerDay);
   connect(NewPerDay, &QSpinBox::valueChanged, this, [this](int value) {
-    ProgramSettings().setValue(QLatin1String(NewPerDayKey), value);
+    ProgramSettings().setValue(QLatin1String(NewCardsPerDayKey), value);
     if (Page() == TPage::Summary) ShowSummary();
   });
   perDay->addWidget(newLabel);

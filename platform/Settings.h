@@ -11,6 +11,8 @@ QSettings ProgramSettings();
 inline constexpr char JournalFileKey[] = "journal/file";
 // Whether the desks write each place's title under its rune («Подписи мест»).
 inline constexpr char PlaceCaptionsKey[] = "desk/placeCaptions";
+// How many new learning cards a day brings.
+inline constexpr char NewCardsPerDayKey[] = "learning/newPerDay";
 
 class QWidget;
 class QString;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "gui_helpers.h"
 #include "journal/JournalKeeper.h"
 #include "platform/Appearance.h"
+#include "platform/Settings.h"
 #include "program_fixture.h"
 
 namespace {
@@ -52,6 +54,19 @@ TEST(SettingsForm, TheLookAndTheJournalAreChosenHere) {
   choose("как в системе", recording);
   EXPECT_EQ(SavedAppearance(), TAppearance::System);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), system.color(QPalette::Window));
+
+  // The places' captions and the new cards a day are kept where their windows read them.
+  const bool captions = !form->PlaceCaptions1->isChecked();
+  WhenModal<TSettingsForm>([&](TSettingsForm* settings) {
+    settings->PlaceCaptions->setChecked(captions);
+    settings->NewPerDay->setValue(9);
+    settings->accept();
+  });
+  form->Settings1->trigger();
+  EXPECT_EQ(form->PlaceCaptions1->isChecked(), captions);
+  EXPECT_EQ(ProgramSettings().value(QLatin1String(PlaceCaptionsKey)).toBool(), captions);
+  EXPECT_EQ(ProgramSettings().value(QLatin1String(NewCardsPerDayKey)).toInt(), 9);
+  EXPECT_EQ(TSettingsForm(form.get(), true).NewPerDay->value(), 9);
 
   // What was saved is shown the next time.
   SaveAppearance(TAppearance::Dark);
