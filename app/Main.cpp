@@ -315,6 +315,14 @@ void TMainForm::Journal1Execute() {
   }
   journalForm_ = new TJournalForm(*Journal, knowledge_);
   journalForm_->OpenReading = [this](const TJournalReading& reading) { OpenReading(reading); };
+  journalForm_->WhyJournalStays = [this]() -> QString {
+    for (QMdiSubWindow* window : MdiArea->subWindowList()) {
+      if (qobject_cast<TMDIChild*>(window))
+        return QStringLiteral("Закройте окна раскладов, прежде чем открыть другой журнал: их расклады и вопросы "
+                              "записываются в этот.");
+    }
+    return {};
+  };
   AddStatisticsTab(*journalForm_);
   MdiArea->addSubWindow(journalForm_);
   // Wide enough for the statistics' chart beside its whole tables, where the workspace allows.

@@ -33,6 +33,7 @@
 #include "platform/HelpPages.h"
 #include "platform/LineLimit.h"
 #include "platform/QtText.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -141,7 +142,9 @@ QWidget* TJournalForm::CreateReadingsTab() {
   exportButton_ = new QPushButton(QStringLiteral("&Экспорт…"), page);
   backupButton_ = new QPushButton(QStringLiteral("Резервная &копия…"), page);
   restoreButton_ = new QPushButton(QStringLiteral("Восс&тановить из копии…"), page);
-  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_})
+  changeButton_ = new QPushButton(QStringLiteral("Открыть ж&урнал…"), page);
+  changeButton_->setToolTip(QStringLiteral("Вести журнал в другом файле"));
+  for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_, changeButton_})
     searchRow->addWidget(button);
   column->addLayout(searchRow);
 
@@ -258,6 +261,7 @@ QWidget* TJournalForm::CreateReadingsTab() {
   connect(exportButton_, &QPushButton::clicked, this, &TJournalForm::ExportShown);
   connect(backupButton_, &QPushButton::clicked, this, &TJournalForm::BackupJournal);
   connect(restoreButton_, &QPushButton::clicked, this, &TJournalForm::RestoreJournal);
+  connect(changeButton_, &QPushButton::clicked, this, &TJournalForm::ChangeJournal);
   return page;
 }
 
@@ -327,6 +331,7 @@ void TJournalForm::ShowState() {
   const bool writing = worker_->Busy(TJournalWorker::Export);  // a file is being written
   for (QWidget* w : std::initializer_list<QWidget*>{exportButton_, backupButton_, restoreButton_})
     w->setEnabled(open && !writing);
+  changeButton_->setEnabled(!keeper_.Opening() && !writing);  // also away from a journal that failed
 }
 
 void TJournalForm::ShowDetails() {
@@ -516,6 +521,35 @@ void TJournalForm::RestoreJournal() {
   emit keeper_.ReadingsChanged();
   keeper_.ShowMessage(QStringLiteral("Журнал восстановлен из копии «%1».\n\nПрежний журнал сохранён в файле:\n%2")
                           .arg(FromPath(copy.filename()), TJournalKeeper::FileForUser(kept)));
+}
+
+void TJournalForm::ChangeJournal() {
+  if (keeper_.Opening() || worker_->Busy(TJournalWorker::Export)) return;
+  if (const QString why = WhyJournalStays ? WhyJournalStays() : QString(); !why.isEmpty()) {
+    keeper_.ShowMessage(why);
+    return;
+  }
+  SaveTexts();
+  if (keeper_.Writing()) {
+    keeper_.ShowMessage(QStringLiteral("Журнал ещё записывает изменения. Откройте другой журнал, когда они будут "
+                                       "записаны."));
+    return;
+  }
+  QFileDialog dialog(this, QStringLiteral("Открыть журнал"), QString(),
+                     QStringLiteral("Журналы Веланты (*.sqlite);;Все файлы (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);  // a name not taken yet starts a new journal
+  dialog.setDefaultSuffix(QStringLiteral("sqlite"));
+  dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+  OpenDialogIn(dialog, QStringLiteral("journal"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString chosen = ChosenFile(dialog, QStringLiteral("journal"));
+  if (chosen.isEmpty()) return;
+  const std::filesystem::path path = ToPath(chosen);
+  std::error_code same;
+  if (std::filesystem::equivalent(path, keeper_.Path(), same)) return;
+  ProgramSettings().setValue(QLatin1String(JournalFileKey), TJournalKeeper::FileForUser(path));
+  keeper_.Open(path);
 }
 
 // The export and the backup read the whole journal: they run on the worker, one at a time, to

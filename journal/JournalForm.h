@@ -85,6 +85,12 @@ public:
   // Puts the journal back from a copy the user picks, after asking; the journal as it was is
   // kept beside it.
   void RestoreJournal();
+  // Opens another journal file the user picks (a new name starts a new journal), and the next
+  // runs open it too. Refused while WhyJournalStays gives a reason or changes are on their way.
+  void ChangeJournal();
+  // Why the journal may not be changed now, or empty; the main window refuses while spread
+  // windows are open, whose readings and questions belong to the journal they were cast in.
+  std::function<QString()> WhyJournalStays;
 
   QTabWidget* Tabs = nullptr;
   QLineEdit* Search = nullptr;
@@ -140,6 +146,7 @@ private:
   QPushButton* exportButton_ = nullptr;
   QPushButton* backupButton_ = nullptr;
   QPushButton* restoreButton_ = nullptr;
+  QPushButton* changeButton_ = nullptr;
 };
 
 Q_DECLARE_METATYPE(TJournalFilter)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include "knowledge/Values.h"
 #include "knowledge/Cp1251.h"
 #include "journal/JournalKeeper.h"
+#include "platform/Settings.h"
 #include "journal/ReadingsModel.h"
 #include "spread/ChildWin.h"
 #include "spread/RuneEntry.h"
@@ -431,6 +433,37 @@ TEST_F(JournalFixture, ABackupIsWrittenBesideTheWindowAndOpensAsAJournal) {
     }
   }
   EXPECT_EQ(kept, 1);
+}
+
+// Another journal file is opened from the window, and remembered; while spread windows are open,
+// whose questions belong to the journal they were cast in, the window says why it will not.
+TEST_F(JournalFixture, AnotherJournalIsOpenedOnceTheSpreadWindowsAreClosed) {
+  auto form = Start(path);
+  Cast(*form, 0);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  journal->ChangeJournal();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Закройте окна раскладов"))) << messages[0].toStdString();
+  EXPECT_EQ(form->Journal->Path(), path);
+
+  for (QMdiSubWindow* window : form->MdiArea->subWindowList()) {
+    if (qobject_cast<TMDIChild*>(window)) delete window;
+  }
+  const fs::path other = dir.Path() / "data" / "second.sqlite";
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(other.string()));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->ChangeJournal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Journal->Opening() && form->Journal->Journal(); }, 10000));
+  EXPECT_EQ(form->Journal->Path(), other);
+  Settle(journal);
+  EXPECT_EQ(journal->Model->rowCount(), 0);
+  EXPECT_EQ(ProgramSettings().value(QLatin1String(JournalFileKey)).toString(), TJournalKeeper::FileForUser(other));
+  Cast(*form, 1);
+  EXPECT_EQ(TJournal(other).Count({}), 1);
+  EXPECT_EQ(TJournal(path).Count({}), 1);  // the first journal as it was
+  ProgramSettings().remove(QLatin1String(JournalFileKey));
 }
 
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
