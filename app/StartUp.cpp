@@ -134,7 +134,8 @@ std::filesystem::path JournalFile(const TProgramOptions& options) {
 
 int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   // One program per journal: a second start shows its reports in the first one and ends.
-  const QString address = InstanceAddress(JournalFile(options));
+  const std::filesystem::path journal = JournalFile(options);
+  const QString address = InstanceAddress(journal);
   if (!options.newInstance && HandToRunningProgram(address, options.reports)) return 0;
   std::unique_ptr<TMainForm> mainForm = CreateMainForm(files);
   if (!mainForm) return 1;
@@ -152,7 +153,7 @@ int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   });
   // On a thread of its own, once the window is up: the check of a large journal does not hold
   // up the start.
-  mainForm->Journal->OpenWhenIdle(JournalFile(options), !options.journal);
+  mainForm->Journal->OpenWhenIdle(journal, !options.journal);
   mainForm->show();
   for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();

@@ -375,15 +375,20 @@ QString TDesignerForm::FileFault() const {
       .arg(Utf8(templates_.Fault()->reason));
 }
 
-void TDesignerForm::Reload() {
-  if (!AskToKeepChanges()) return;
-  LoadFile();
+// No spread chosen: a new, empty one, with nothing to undo.
+void TDesignerForm::ShowEmptySpread() {
   editing_ = -1;
   shown_ = -1;
   spread_ = saved_ = TDesignSpread{};
   Undo->clear();
   FillSpreadList();
   ShowSpread(spread_, -1);
+}
+
+void TDesignerForm::Reload() {
+  if (!AskToKeepChanges()) return;
+  LoadFile();
+  ShowEmptySpread();
 }
 
 void TDesignerForm::OpenFolder() {
@@ -496,12 +501,7 @@ void TDesignerForm::SpreadChosen() {
 
 bool TDesignerForm::StartNew() {
   if (!AskToKeepChanges()) return false;
-  editing_ = -1;
-  shown_ = -1;
-  spread_ = saved_ = TDesignSpread{};
-  Undo->clear();
-  FillSpreadList();
-  ShowSpread(spread_, -1);
+  ShowEmptySpread();
   Grid->SetFocusCell(0, 0);
   NameEdit->setFocus(Qt::OtherFocusReason);
   return true;

@@ -102,6 +102,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void ShowEmptySpread();
   void BuildWidgets();
   void LoadFile();
   void FillSpreadList();

@@ -175,6 +175,12 @@ std::vector<TDesignProblem> CheckSpread(const TDesignSpread& spread, const std::
     problems.push_back({TDesignField::Meaning, place, problem, false});
     checked.places[i].meaning = "-";
   }
+  if (spread.places.empty()) {
+    // Told in the designer's words; the checker's would name the file's marks.
+    problems.push_back({TDesignField::Places, -1,
+                        "В раскладе нет ни одного места: щёлкните клетку сетки или нажмите на ней пробел", false});
+    checked.places.push_back({0, 0, 0, "-"});
+  }
 
   // The rules of the file, as velanta-check applies them to the lines this spread becomes.
   const std::vector<std::size_t> grid = GridOrder(checked);

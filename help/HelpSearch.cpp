@@ -18,6 +18,18 @@ constexpr qsizetype ShortestStem = 3;
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber(); }
 
+// Calls `word(start, length)` for each run of letters and digits of `text`, in order.
+template <class Word>
+void ForEachWord(const QString& text, Word word) {
+  qsizetype i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && !IsWordChar(text[i])) ++i;
+    const qsizetype start = i;
+    while (i < text.size() && IsWordChar(text[i])) ++i;
+    if (i > start) word(start, i - start);
+  }
+}
+
 }  // namespace
 
 QString FoldForSearch(const QString& text) {
@@ -29,13 +41,8 @@ QString FoldForSearch(const QString& text) {
 QStringList SearchStems(const QString& query) {
   QStringList stems;
   const QString folded = FoldForSearch(query);
-  qsizetype i = 0;
-  while (i < folded.size()) {
-    while (i < folded.size() && !IsWordChar(folded[i])) ++i;
-    const qsizetype start = i;
-    while (i < folded.size() && IsWordChar(folded[i])) ++i;
-    if (i == start) continue;
-    QString word = folded.mid(start, i - start);
+  ForEachWord(folded, [&](qsizetype start, qsizetype length) {
+    QString word = folded.mid(start, length);
     for (const char16_t* ending : Endings) {
       const QString tail = QString::fromUtf16(ending);
       if (word.size() - tail.size() >= ShortestStem && word.endsWith(tail)) {
@@ -44,7 +51,7 @@ QStringList SearchStems(const QString& query) {
       }
     }
     if (!stems.contains(word)) stems << word;
-  }
+  });
   return stems;
 }
 
@@ -55,20 +62,15 @@ namespace {
 template <class Found>
 void ForEachMatch(const QString& text, const QStringList& stems, Found found) {
   const QString folded = FoldForSearch(text);  // the same length: folding maps one to one
-  qsizetype i = 0;
-  while (i < folded.size()) {
-    while (i < folded.size() && !IsWordChar(folded[i])) ++i;
-    const qsizetype start = i;
-    while (i < folded.size() && IsWordChar(folded[i])) ++i;
-    if (i == start) continue;
-    const QStringView word = QStringView(folded).mid(start, i - start);
+  ForEachWord(folded, [&](qsizetype start, qsizetype length) {
+    const QStringView word = QStringView(folded).mid(start, length);
     for (qsizetype s = 0; s < stems.size(); ++s) {
       if (word.startsWith(stems[s])) {
-        found(s, THelpHit{start, i - start});
+        found(s, THelpHit{start, length});
         break;
       }
     }
-  }
+  });
 }
 
 }  // namespace
