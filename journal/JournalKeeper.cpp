@@ -507,6 +507,7 @@ void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<T
                                "а сам файл оставлен рядом с журналом под именем «…-waiting-damaged».\n\nЖурнал: ") +
                 FileForUser(path_));
   }
+  checking_ = check != TJournalCheck::None;
   emit StateChanged();
   if (check != TJournalCheck::None) StartCheck(check, true);
   else ScheduleFullCheck();
