@@ -107,10 +107,11 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel, TJournalCheck c
   db_ = OpenConnection(path, SQLITE_OPEN_READWRITE, BusyTimeoutMs);
   try {
     if (cancel) {
-      // An interrupt only stops a statement already running; the handler, asked before every
-      // step, catches a call-off that came before.
+      // An interrupt only stops a statement already running; the handler catches a call-off
+      // that came before. Asked every thousand steps: asked at each one, it made the check of a
+      // large journal take three times as long.
       cancel->Watch(db_);
-      sqlite3_progress_handler(db_, 1, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
+      sqlite3_progress_handler(db_, 1000, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
                                cancel);
     }
     try {
@@ -164,7 +165,7 @@ void TJournal::CheckIntegrity(TJournalCheck depth, TJournalCancel* cancel) const
   if (cancel) {
     // As at opening: the handler catches a call-off that came before the check began.
     cancel->Watch(db_);
-    sqlite3_progress_handler(db_, 1, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
+    sqlite3_progress_handler(db_, 1000, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
                              cancel);
   }
   const auto done = [&] {
