@@ -252,7 +252,7 @@ private:
   std::condition_variable wake_;
   std::deque<TItem> queue_;
   bool stop_ = false;
-  bool held_;
+  bool held_;               // nothing goes into the journal: its check has not passed
   bool spooled_;             // the waiting file is there and follows the line
   bool waiting_ = false;     // the first change in line has failed and waits
   bool spoolDirty_ = true;   // the line has changed since the waiting file was written
