@@ -351,7 +351,7 @@ TEST(JournalKeeperCheck, DamageTheWeeklyCheckFindsInUseHoldsEveryLaterChange) {
   const fs::path path = dir.Path() / "journal.sqlite";
   MakeJournal(path);
   MismatchIndex(path);
-  RememberFullCheck(path, 7 * DaySeconds - 2);  // due in two seconds
+  RememberFullCheck(path, 7 * DaySeconds - 4);  // due in a few seconds, well after the opening
   TJournalKeeper keeper;
   keeper.SetRecording(true);
   QStringList messages;
