@@ -151,9 +151,9 @@ int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
       for (const QString& report : reports) ShowReport(report, form);
     });
   });
-  // On a thread of its own, once the window is up: the check of a large journal does not hold
-  // up the start.
-  mainForm->Journal->OpenWhenIdle(journal, !options.journal);
+  // On a thread of its own, once the window's first frame is drawn: the opening does not share
+  // the start's first paint, and the check of a large journal holds up neither.
+  mainForm->Journal->OpenAfterFirstPaint(journal, !options.journal, mainForm.get());
   mainForm->show();
   for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();

@@ -95,6 +95,15 @@ void BackupOfAll(benchmark::State& state) {
 }
 BENCHMARK(BackupOfAll)->Unit(benchmark::kMillisecond);
 
+// The check of the journal's pages on a connection of its own: quick (0) at every opening, full
+// (1) once a week and on every backup.
+void CheckOfAll(benchmark::State& state) {
+  const TJournal journal(BenchJournal(), TJournal::TReadOnly{});
+  const TJournalCheck depth = state.range(0) ? TJournalCheck::Full : TJournalCheck::Quick;
+  for (auto _ : state) journal.CheckIntegrity(depth);
+}
+BENCHMARK(CheckOfAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void StatisticsRunesOfAll(benchmark::State& state) {
   TJournal journal(BenchJournal());
   for (auto _ : state) benchmark::DoNotOptimize(journal.Runes({}));

@@ -93,12 +93,12 @@ void TJournalCancel::Watch(sqlite3* db) {
   if (db && cancelled_) sqlite3_interrupt(db);
 }
 
-TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
+TJournal::TJournal(const fs::path& path, TJournalCancel* cancel, TJournalCheck check) : path_(path) {
   if (path.empty())
     throw TJournalError(TKind::Unwritable, "Не найдена папка данных пользователя для журнала", path);
   std::error_code error;
   const bool fresh = !fs::exists(fs::symlink_status(path, error));
-  if (!fresh) CheckHeader(path);
+  const bool inLogMode = !fresh && CheckHeader(path);
   if (fs::exists(path.parent_path(), error) || path.parent_path().empty()) CheckWritable(path, !fresh);
   if (fresh) {
     std::string cause;
@@ -107,14 +107,20 @@ TJournal::TJournal(const fs::path& path, TJournalCancel* cancel) : path_(path) {
   db_ = OpenConnection(path, SQLITE_OPEN_READWRITE, BusyTimeoutMs);
   try {
     if (cancel) {
-      // An interrupt only stops a statement already running; the handler, asked before every
-      // step, catches a call-off that came before.
+      // An interrupt only stops a statement already running; the handler catches a call-off
+      // that came before. Asked every thousand steps: asked at each one, it made the check of a
+      // large journal take three times as long.
       cancel->Watch(db_);
-      sqlite3_progress_handler(db_, 1, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
+      sqlite3_progress_handler(db_, 1000, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
                                cancel);
     }
     try {
-      if (!fresh) CheckSchema(db_, path_);
+      if (!fresh) {
+        CheckSchema(db_, path_);
+        // A damaged file is never written to: where opening would write, it is checked first.
+        if (check == TJournalCheck::None && (!inLogMode || SchemaIsOld(db_, path_))) check = TJournalCheck::Quick;
+        if (check != TJournalCheck::None) ::CheckIntegrity(db_, path_, check == TJournalCheck::Full);
+      }
     } catch (const TJournalError&) {
       sqlite3_progress_handler(db_, 0, nullptr, nullptr);
       if (cancel) cancel->Watch(nullptr);
@@ -152,6 +158,29 @@ TJournal::TJournal(const fs::path& path, TReadOnly readOnly) : path_(path) {
         db_, 1000, [](void* stop) { return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0; },
         const_cast<std::atomic<bool>*>(readOnly.stop));
   }
+}
+
+void TJournal::CheckIntegrity(TJournalCheck depth, TJournalCancel* cancel) const {
+  if (depth == TJournalCheck::None) return;
+  if (cancel) {
+    // As at opening: the handler catches a call-off that came before the check began.
+    cancel->Watch(db_);
+    sqlite3_progress_handler(db_, 1000, [](void* c) { return static_cast<TJournalCancel*>(c)->Cancelled() ? 1 : 0; },
+                             cancel);
+  }
+  const auto done = [&] {
+    if (!cancel) return;
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    cancel->Watch(nullptr);
+    if (cancel->Cancelled()) throw TJournalError(TKind::Cancelled, "Проверка журнала прервана", path_);
+  };
+  try {
+    ::CheckIntegrity(db_, path_, depth == TJournalCheck::Full);
+  } catch (const TJournalError&) {
+    done();
+    throw;
+  }
+  done();
 }
 
 void TJournal::SetBusyWait(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
@@ -326,12 +355,21 @@ std::array<TRuneCount, RuneCount> TJournal::CountRunes(const TJournalFilter& fil
 }
 
 void TJournal::Backup(const fs::path& target) const {
+  if (!SaveCopy(target, true))
+    throw TJournalError(TKind::Damaged,
+                        "Резервная копия записана, но журнал повреждён: он не проходит полную проверку целостности, "
+                        "и копия повреждена так же. Не удаляйте прежние копии журнала",
+                        target);
+}
+
+bool TJournal::SaveCopy(const fs::path& target, bool check) const {
   RefuseOwnFile(target, path_);
   // A consistent copy is taken into memory, in steps so that another copy of the program is
   // never kept waiting long, and then saved as every other file the user keeps is saved.
   sqlite3* copy = nullptr;
   int rc = sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE, nullptr);
   std::string bytes;
+  bool whole = true;
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
     if (!backup) {
@@ -342,6 +380,15 @@ void TJournal::Backup(const fs::path& target) const {
       }
       const int finish = sqlite3_backup_finish(backup);
       if (rc == SQLITE_DONE) rc = finish;
+    }
+    if (rc == SQLITE_OK && check) {
+      // The copy is the journal page for page: its check is the journal's, and it is exactly
+      // what is saved.
+      try {
+        ::CheckIntegrity(copy, target, true);
+      } catch (const TJournalError&) {
+        whole = false;
+      }
     }
     if (rc == SQLITE_OK) {
       sqlite3_int64 size = 0;
@@ -362,6 +409,7 @@ void TJournal::Backup(const fs::path& target) const {
   } catch (const std::runtime_error& error) {
     throw TJournalError(TKind::WriteFailed, error.what(), target);
   }
+  return whole;
 }
 
 void TJournal::ExportCsv(std::span<const int64_t> ids, const fs::path& target, const TRuneValues& values) const {

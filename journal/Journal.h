@@ -145,6 +145,11 @@ inline constexpr int32_t UtcOffsetLimitMin = 14 * 60;
 // Texts longer than this are cut (at a character boundary) when stored.
 inline constexpr std::size_t TextLimit = 4u << 20;
 
+// How deeply a journal file's pages are checked: Quick reads every page and record (about a
+// fifth of the time of Full), Full also matches every index with its table. None leaves the
+// check to the caller.
+enum class TJournalCheck { None, Quick, Full };
+
 // An open journal. Every change is one transaction; a change that fails throws TJournalError
 // and leaves the file as it was.
 class TJournal {
@@ -155,8 +160,11 @@ public:
   // Opens the journal at `path`, creating it (and its folder, for the owner only) when it is
   // not there, and brings its schema up to date. Throws TJournalError; a file found damaged,
   // foreign or too new is left exactly as it was. `cancel`, when given, may call the opening off
-  // from another thread (TJournalError, kind Cancelled).
-  explicit TJournal(const std::filesystem::path& path, TJournalCancel* cancel = nullptr);
+  // from another thread (TJournalError, kind Cancelled). `check` says how the file's pages are
+  // checked first; with None they are not, unless opening would write to the file (a schema
+  // to upgrade, a file not yet in write-ahead-log mode): it is then checked quickly all the same.
+  explicit TJournal(const std::filesystem::path& path, TJournalCancel* cancel = nullptr,
+                    TJournalCheck check = TJournalCheck::Quick);
   // A second connection, for reading only, to the journal at `path` that a TJournal holds open:
   // the file is in WAL mode, so its queries run on another thread beside the writer's. While
   // `*stop` is true, the statement running is called off (it throws TJournalError).
@@ -193,8 +201,14 @@ public:
   std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
   std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;
 
+  // Checks the journal's pages through this connection (TJournalError, kind Damaged, when they
+  // fail; Cancelled when `cancel` calls it off). Nothing is written.
+  void CheckIntegrity(TJournalCheck depth, TJournalCancel* cancel = nullptr) const;
+
   // Writes a consistent copy of the whole journal to `target` while the journal stays in use,
-  // saved as SaveFileSafely saves: a link is written through, a read-only file is refused.
+  // saved as SaveFileSafely saves: a link is written through, a read-only file is refused. The
+  // copy is checked fully before it is saved; when it fails the check it is saved all the same
+  // (it holds everything the journal holds) and TJournalError (Damaged) then says so.
   void Backup(const std::filesystem::path& target) const;
   // Puts back the readings of the copy at `copy` (a journal made by Backup, or any journal
   // file), while the journal stays open: the copy is checked first (a journal of this program,
@@ -211,6 +225,9 @@ public:
                  const TRuneValues& values = RuneValues) const;
 
 private:
+  // Backup's work; returns whether the copy passed the full check (not checked unless `check`).
+  bool SaveCopy(const std::filesystem::path& target, bool check) const;
+
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
 };

@@ -47,7 +47,7 @@ bool CreateOwnerOnlyFile(const fs::path& path, std::string& cause) {
   return true;
 }
 
-void CheckHeader(const fs::path& path) {
+bool CheckHeader(const fs::path& path) {
   static const char Magic[] = "SQLite format 3";  // and its terminating zero: 16 bytes
   // A pipe, a device or a folder is refused before any read: opening a pipe would wait for a
   // writer for ever, and a device is nothing to start a new journal beside.
@@ -62,22 +62,24 @@ void CheckHeader(const fs::path& path) {
   unsigned char header[100] = {};
   in.read(reinterpret_cast<char*>(header), sizeof header);
   const auto got = static_cast<std::size_t>(in.gcount());
-  if (got == 0) return;  // an empty file is an empty database
+  if (got == 0) return false;  // an empty file is an empty database
   const bool magic = std::memcmp(header, Magic, std::min<std::size_t>(got, 16)) == 0;
   if (!magic) throw TJournalError(TKind::NotDatabase, "Файл журнала не является базой данных", path);
   const char* const truncated = "Файл журнала обрезан: он короче, чем записано в его заголовке";
   if (got < sizeof header) throw TJournalError(TKind::Truncated, truncated, path);
+  const bool wal = header[18] == 2 && header[19] == 2;
   // While the write-ahead log holds changes, the file may lag behind its header.
   std::error_code error;
-  fs::path wal = path;
-  wal += "-wal";
-  if (fs::exists(wal, error) && fs::file_size(wal, error) > 0) return;
+  fs::path log = path;
+  log += "-wal";
+  if (fs::exists(log, error) && fs::file_size(log, error) > 0) return wal;
   uint32_t pageSize = BigEndian(header + 16, 2);
   if (pageSize == 1) pageSize = 65536;
   const uint32_t pages = BigEndian(header + 28, 4);
   const bool sizeValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
   const auto fileSize = fs::file_size(path, error);
   if (!error && sizeValid && uint64_t{pages} * pageSize > fileSize) throw TJournalError(TKind::Truncated, truncated, path);
+  return wal;
 }
 
 void CheckWritable(const fs::path& path, bool exists) {

@@ -12,7 +12,9 @@ bool CreateOwnerOnlyFile(const std::filesystem::path& path, std::string& cause);
 
 // Looks at the file's header before SQLite does: a file that is not a database, or that is
 // shorter than its header says, is reported as such (TJournalError) rather than as "malformed".
-void CheckHeader(const std::filesystem::path& path);
+// True when the file is in write-ahead-log mode already: opening it for the journal then
+// changes nothing in the file itself.
+bool CheckHeader(const std::filesystem::path& path);
 
 // The journal at `path` (there or to be created) must be writable, and so must its folder, where
 // SQLite keeps its log beside it: else TJournalError (Unwritable) naming which is read-only.

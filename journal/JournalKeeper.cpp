@@ -8,12 +8,16 @@
 #include <optional>
 
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
+#include <QWidget>
 
 #include "platform/QtText.h"
 #include "platform/Settings.h"
@@ -44,6 +48,26 @@ TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& 
                                       : TJournalKeeper::TDamagedChoice::GoOnWithout;
 }
 
+// Calls `then` once, on the event loop's next turn after the first paint of `window`: by then
+// the whole first frame has been drawn.
+class TFirstPaint : public QObject {
+public:
+  TFirstPaint(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && then_) {
+      QTimer::singleShot(0, parent(), std::move(then_));
+      then_ = nullptr;
+      deleteLater();
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> then_;
+};
+
 }  // namespace
 
 TJournalReading NewReading(const TRuneDeskTpl& tpl, const std::vector<TRune>& runes, const QString& question,
@@ -68,11 +92,13 @@ public:
     TJournalChange change;
   };
 
-  // `first` comes before any change added; `spooled` says the waiting file holds some of them.
+  // `first` comes before any change added; `spooled` says the waiting file holds some of them;
+  // `held`, that nothing is written until Release.
   TWriter(std::shared_ptr<TJournal> journal, QPointer<TJournalKeeper> keeper, int generation,
-          std::vector<TItem> first, bool spooled)
+          std::vector<TItem> first, bool spooled, bool held)
       : journal_(std::move(journal)), spool_(SpoolPath(journal_->Path())), keeper_(keeper), generation_(generation),
-        queue_(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end())), spooled_(spooled) {
+        queue_(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end())), held_(held),
+        spooled_(spooled) {
     journal_->SetBusyWait(BusyWaitMs);
     thread_ = std::thread([this] { Run(); });
   }
@@ -102,6 +128,36 @@ public:
         spoolDirty_ = true;
       }
     }
+  }
+  // From now on (after the change being made, if one is) nothing more goes into the journal:
+  // the changes wait in the waiting file.
+  void Hold() {
+    {
+      const std::lock_guard lock(mutex_);
+      held_ = true;
+    }
+    wake_.notify_all();
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    wake_.notify_all();
+  }
+  // Takes the readings out of the line of a writer that has been held from the start (none is
+  // being written), leaving the rest.
+  std::vector<TItem> TakeReadings() {
+    const std::lock_guard lock(mutex_);
+    std::vector<TItem> readings;
+    std::deque<TItem> rest;
+    for (TItem& item : queue_) {
+      if (item.change.kind == TJournalChange::TKind::Record) readings.push_back(std::move(item));
+      else rest.push_back(std::move(item));
+    }
+    queue_ = std::move(rest);
+    spoolDirty_ = true;
+    return readings;
   }
   // The changes in line, the one being made first.
   std::vector<TJournalChange> Waiting() const {
@@ -139,8 +195,13 @@ private:
   void Run() {
     std::unique_lock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_ && (queue_.empty() || waiting_)) break;
+      wake_.wait(lock, [this] { return stop_ || (!queue_.empty() && (!held_ || spoolDirty_)); });
+      if (stop_ && (queue_.empty() || waiting_ || held_)) break;
+      if (held_) {
+        SaveWaiting(lock);
+        spooled_ = true;
+        continue;
+      }
       if (spooled_ && spoolDirty_) SaveWaiting(lock);
       TItem item = queue_.front();
       lock.unlock();
@@ -180,7 +241,7 @@ private:
       }
     }
     // Whatever is still in line stays in the waiting file for the next run.
-    if (!queue_.empty() && (spoolDirty_ || !spooled_)) SaveWaiting(lock);
+    if (spooled_ ? spoolDirty_ : !queue_.empty()) SaveWaiting(lock);
   }
 
   std::shared_ptr<TJournal> journal_;
@@ -191,6 +252,7 @@ private:
   std::condition_variable wake_;
   std::deque<TItem> queue_;
   bool stop_ = false;
+  bool held_;               // nothing goes into the journal: its check has not passed
   bool spooled_;             // the waiting file is there and follows the line
   bool waiting_ = false;     // the first change in line has failed and waits
   bool spoolDirty_ = true;   // the line has changed since the waiting file was written
@@ -202,6 +264,10 @@ TJournalKeeper::TJournalKeeper(QWidget* messageParent)
   recording_ = ProgramSettings().value(QLatin1String(RecordKey), true).toBool();
   ShowMessage = [this](const QString& message) { MessageBox(messageParent_, message); };
   AskAboutDamage = [this](const TJournalError& error) { return AskWithBox(messageParent_, error); };
+  fullCheckTimer_.setSingleShot(true);
+  connect(&fullCheckTimer_, &QTimer::timeout, this, [this] {
+    if (writer_ && !checking_) StartCheck(TJournalCheck::Full, false);
+  });
 }
 
 TJournalKeeper::~TJournalKeeper() {
@@ -212,6 +278,7 @@ TJournalKeeper::~TJournalKeeper() {
 
 void TJournalKeeper::Join() {
   if (opener_.joinable()) opener_.join();
+  if (checker_.joinable()) checker_.join();
 }
 
 std::optional<TJournalReading> TJournalKeeper::Load(int64_t id) const {
@@ -238,6 +305,9 @@ void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool rememb
   if (cancel_) cancel_->Cancel();  // a large journal's check would otherwise hold the window up
   Join();
   cancel_.reset();
+  ++deferredOpening_;
+  checking_ = false;
+  fullCheckTimer_.stop();
   path_ = path;
   remember_ = remember;
   opening_ = true;
@@ -262,10 +332,10 @@ struct TOpening {
   bool waitingDamaged = false;
 };
 
-TOpening OpenJournal(const std::filesystem::path& path, TJournalCancel* cancel) {
+TOpening OpenJournal(const std::filesystem::path& path, TJournalCancel* cancel, TJournalCheck check) {
   TOpening o;
   try {
-    o.journal = std::make_shared<TJournal>(path, cancel);
+    o.journal = std::make_shared<TJournal>(path, cancel, check);
     o.reader = std::make_shared<TJournal>(path, TJournal::TReadOnly{});
     o.reader->SetBusyWait(TJournalKeeper::BusyWaitMs);  // the window's reads never wait long either
     const std::filesystem::path spool = SpoolPath(path);
@@ -296,36 +366,125 @@ void TJournalKeeper::Open(const std::filesystem::path& path, bool remember) {
   trouble_.clear();
   QPointer<TJournalKeeper> self(this);
   cancel_ = std::make_shared<TJournalCancel>();
-  opener_ = std::thread([self, path, cancel = cancel_] {
-    auto opening = std::make_shared<TOpening>(OpenJournal(path, cancel.get()));
+  const TJournalCheck check = FullCheckDue() ? TJournalCheck::Full : TJournalCheck::Quick;
+  opener_ = std::thread([self, path, cancel = cancel_, check] {
+    // The pages are checked once the journal is open, beside the windows' reading.
+    auto opening = std::make_shared<TOpening>(OpenJournal(path, cancel.get(), TJournalCheck::None));
     // Delivered on the window thread. The keeper waits for this thread before it goes, so it is
     // there when the result is posted; if it goes before the result is delivered, Qt drops the
     // posted call with it and the journal opened here is closed. The result of an opening called
     // off for a newer one is dropped too.
-    QMetaObject::invokeMethod(self.data(), [self, opening, cancel] {
+    QMetaObject::invokeMethod(self.data(), [self, opening, cancel, check] {
       if (self && self->cancel_ == cancel)
         self->Opened(opening->journal, opening->reader, opening->error, std::move(opening->waiting),
-                     opening->waitingDamaged);
+                     opening->waitingDamaged, check);
     }, Qt::QueuedConnection);
   });
 }
 
-void TJournalKeeper::OpenWhenIdle(const std::filesystem::path& path, bool remember) {
+void TJournalKeeper::OpenAfterFirstPaint(const std::filesystem::path& path, bool remember, QWidget* window) {
   path_ = path;
   opening_ = true;
+  const int request = ++deferredOpening_;
+  const auto begin = [this, path, remember, request] {
+    if (deferredOpening_ == request) Open(path, remember);
+  };
+  if (window) new TFirstPaint(window, begin);
+  // The first wait of the event loop comes before the first paint.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-          [this, path, remember] { Open(path, remember); }, Qt::SingleShotConnection);
+          [this, window = QPointer<QWidget>(window), begin] {
+            if (!window || !window->isVisible()) begin();
+            else QTimer::singleShot(FirstPaintWaitMs, this, begin);
+          },
+          Qt::SingleShotConnection);
 }
 
 void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
   StartOpening(path, remember);
-  TOpening opening = OpenJournal(path, nullptr);
-  Opened(opening.journal, opening.reader, opening.error, std::move(opening.waiting), opening.waitingDamaged);
+  const TJournalCheck check = FullCheckDue() ? TJournalCheck::Full : TJournalCheck::Quick;
+  TOpening opening = OpenJournal(path, nullptr, check);
+  if (opening.journal && check == TJournalCheck::Full)
+    ProgramSettings().setValue(FullCheckKey(path), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  Opened(opening.journal, opening.reader, opening.error, std::move(opening.waiting), opening.waitingDamaged,
+         TJournalCheck::None);
+}
+
+QString TJournalKeeper::FullCheckKey(const std::filesystem::path& journal) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(journal, error);
+  if (error) absolute = journal;
+  return QStringLiteral("journal/fullCheck/") +
+         QString::fromLatin1(QUrl::toPercentEncoding(FromPath(absolute.lexically_normal())));
+}
+
+bool TJournalKeeper::FullCheckDue() const {
+  const QDateTime last =
+      QDateTime::fromString(ProgramSettings().value(FullCheckKey(path_)).toString(), Qt::ISODate);
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // A time ahead of the clock (the clock was put back) is not trusted either.
+  return !last.isValid() || last.addDays(FullCheckDays) <= now || last > now.addDays(1);
+}
+
+void TJournalKeeper::ScheduleFullCheck(qint64 notBeforeMs) {
+  const QDateTime last =
+      QDateTime::fromString(ProgramSettings().value(FullCheckKey(path_)).toString(), Qt::ISODate);
+  qint64 left = FullCheckDue() ? 0 : QDateTime::currentDateTimeUtc().msecsTo(last.addDays(FullCheckDays));
+  left = std::clamp<qint64>(left, notBeforeMs, qint64{FullCheckDays} * 24 * 3600 * 1000);
+  fullCheckTimer_.start(std::chrono::milliseconds(left));
+}
+
+void TJournalKeeper::StartCheck(TJournalCheck depth, bool atOpening) {
+  if (!cancel_) cancel_ = std::make_shared<TJournalCancel>();
+  checking_ = true;
+  QPointer<TJournalKeeper> self(this);
+  checker_ = std::thread([self, path = path_, cancel = cancel_, depth, atOpening] {
+    std::shared_ptr<TJournalError> failure;
+    try {
+      // A connection of its own, reading a snapshot of the file while the others go on.
+      const TJournal reader(path, TJournal::TReadOnly{});
+      reader.CheckIntegrity(depth, cancel.get());
+    } catch (const TJournalError& error) {
+      failure = std::make_shared<TJournalError>(error);
+    } catch (const std::exception& error) {
+      failure = std::make_shared<TJournalError>(TJournalError::TKind::Unwritable, error.what(), path);
+    }
+    QMetaObject::invokeMethod(self.data(), [self, cancel, failure, depth, atOpening] {
+      if (self && self->cancel_ == cancel) self->Checked(failure, depth, atOpening);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void TJournalKeeper::Checked(std::shared_ptr<TJournalError> failure, TJournalCheck depth, bool atOpening) {
+  if (checker_.joinable()) checker_.join();
+  checking_ = false;
+  if (failure && failure->kind == TJournalError::TKind::Cancelled) return;
+  if (!failure) {
+    if (depth == TJournalCheck::Full)
+      ProgramSettings().setValue(FullCheckKey(path_), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    if (writer_) writer_->Release();
+    ScheduleFullCheck();
+    return;
+  }
+  if (atOpening) {
+    Failed(*failure);
+    return;
+  }
+  if (!failure->Damaged()) {
+    // The check could not read the file this time (it was not found damaged): once more later.
+    ScheduleFullCheck(3600 * 1000);
+    return;
+  }
+  if (writer_) writer_->Hold();
+  ShowMessage(Utf8(failure->what()) +
+              QStringLiteral(".\n\nПрограмма больше ничего не записывает в этот файл: новые расклады и тексты ждут "
+                             "рядом с ним, в файле «…-waiting», и не пропадут. При следующем запуске программа "
+                             "предложит начать новый журнал, и ожидающие расклады будут записаны в него.\n\nФайл: ") +
+              FileForUser(path_));
 }
 
 void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournal> reader,
                             std::shared_ptr<TJournalError> error, std::vector<TJournalChange> waiting,
-                            bool waitingDamaged) {
+                            bool waitingDamaged, TJournalCheck check) {
   Join();
   opening_ = false;
   if (!journal) {
@@ -341,17 +500,32 @@ void TJournalKeeper::Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<T
   inFlight_ += static_cast<int>(waiting.size());
   for (TEarly& early : early_) first.push_back({early.seq, std::move(early.change)});
   early_.clear();
-  writer_ = std::make_unique<TWriter>(std::move(journal), this, ++writerGeneration_, std::move(first), spooled);
+  writer_ = std::make_unique<TWriter>(std::move(journal), this, ++writerGeneration_, std::move(first), spooled,
+                                      check != TJournalCheck::None);
   if (waitingDamaged) {
     ShowMessage(QStringLiteral("Файл записей, ожидавших журнала, повреждён: записаны те, что удалось прочитать, "
                                "а сам файл оставлен рядом с журналом под именем «…-waiting-damaged».\n\nЖурнал: ") +
                 FileForUser(path_));
   }
+  checking_ = check != TJournalCheck::None;
   emit StateChanged();
+  if (check != TJournalCheck::None) StartCheck(check, true);
+  else ScheduleFullCheck();
 }
 
 void TJournalKeeper::Failed(const TJournalError& error) {
+  // A journal whose check failed after it had opened is read no more; its changes stay held.
+  fullCheckTimer_.stop();
+  if (reader_) {
+    reader_.reset();
+    emit StateChanged();
+  }
   if (error.Damaged() && AskAboutDamage(error) == TDamagedChoice::StartNew) {
+    // The readings cast meanwhile, and those an earlier run left waiting, go into the new
+    // journal; the rest (texts and deletions of the old journal's readings) stay beside it.
+    if (writer_) {
+      for (TWriter::TItem& item : writer_->TakeReadings()) early_.push_back({item.seq, std::move(item.change)});
+    }
     const std::filesystem::path fresh = FreePathBeside(error.path);
     if (remember_) ProgramSettings().setValue(QLatin1String(FileKey), FileForUser(fresh));
     OpenNow(fresh, remember_);
@@ -364,6 +538,8 @@ void TJournalKeeper::Failed(const TJournalError& error) {
                 QStringLiteral(".\n\nФайл: ") + FileForUser(error.path) +
                 QStringLiteral("\n\nРасклады и их толкования работают как обычно."));
   }
+  writer_.reset();  // what it holds stays in the waiting file beside the journal
+  ++writerGeneration_;
   pending_.clear();
   early_.clear();
   inFlight_ = 0;

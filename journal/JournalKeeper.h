@@ -1,7 +1,9 @@
-// The program's hold on the journal: opens it in the background at start, records each cast
+// The program's hold on the journal: opens it in the background at start, checks its pages
+// beside the windows' reading (quickly at every opening, fully once a week), records each cast
 // spread, saves the texts typed in the windows, and tells the user once when something fails.
 // Every change is written on the journal's own thread, so the windows never wait for the journal;
-// a change the journal cannot take yet waits, in order, in a file beside it until it can.
+// a change the journal cannot take yet (another copy holds it, its check has not passed) waits,
+// in order, in a file beside it until it can.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "journal/Journal.h"
 #include "journal/Spool.h"
@@ -40,17 +43,29 @@ public:
   // How long a change waits for another copy of the program before it is tried again later.
   static constexpr int BusyWaitMs = 250;
   static constexpr int RetryPauseMs = 1000;
+  // How often the journal's pages are checked fully; every opening checks them quickly.
+  static constexpr int FullCheckDays = 7;
+  // How long the opening waits for the first paint of a window that was shown.
+  static constexpr int FirstPaintWaitMs = 1000;
 
-  // Opens the journal at `path` on a thread of its own, so that a large journal's check does
-  // not hold up the start; readings cast meanwhile are recorded once it is open. When
+  // Opens the journal at `path` on a thread of its own. It is open (Journal() set, readable) as
+  // soon as its schema is known; its pages are then checked on a connection of their own (fully
+  // when FullCheckDays have passed since the last full check, else quickly), and the changes
+  // given meanwhile, with those left waiting by an earlier run, wait beside it until the check
+  // has passed. A file the check finds damaged is let go, and nothing is written to it. When
   // `remember` is set, a new journal the user starts in place of a damaged one is remembered
   // for the next runs.
   void Open(const std::filesystem::path& path, bool remember = true);
-  // The same, begun once the event loop first waits: the start's first paint is not shared
-  // with the opening. Casts made before are recorded once the journal is open.
-  void OpenWhenIdle(const std::filesystem::path& path, bool remember = true);
-  // The same, done at once.
+  // The same, begun once `window` has been painted for the first time, so that the start's first
+  // frame is not shared with the opening; without a window, or when `window` is not shown by the
+  // time the event loop first waits, at that moment; and when it is shown but never painted
+  // (minimised, say), FirstPaintWaitMs after it. Casts made before are recorded once it is open.
+  void OpenAfterFirstPaint(const std::filesystem::path& path, bool remember = true, QWidget* window = nullptr);
+  // The same, done at once, the check of the pages included.
   void OpenNow(const std::filesystem::path& path, bool remember = true);
+  // The settings key under which the time of the last full check that `journal` passed is
+  // remembered (UTC, ISO 8601).
+  static QString FullCheckKey(const std::filesystem::path& journal);
 
   // The open journal, for reading on the window thread, or null (still opening, failed, or none).
   // Its changes are the keeper's: Record, SetText, Delete.
@@ -61,6 +76,8 @@ public:
   // it, for the window thread; std::nullopt when it is not there. Throws TJournalError.
   std::optional<TJournalReading> Load(int64_t id) const;
   bool Opening() const { return opening_; }
+  // True while the journal's pages are being checked.
+  bool Checking() const { return checking_; }
   const std::filesystem::path& Path() const { return path_; }
   // Why there is no journal, for the journal window; empty when there is one.
   QString Trouble() const { return trouble_; }
@@ -110,8 +127,17 @@ private:
     uint64_t seq = 0;
     TJournalChange change;
   };
+  // `check` is the check still to run before the changes go in (None: it has passed).
   void Opened(std::shared_ptr<TJournal> journal, std::shared_ptr<TJournal> reader,
-              std::shared_ptr<TJournalError> error, std::vector<TJournalChange> waiting, bool waitingDamaged);
+              std::shared_ptr<TJournalError> error, std::vector<TJournalChange> waiting, bool waitingDamaged,
+              TJournalCheck check);
+  // Checks the open journal's pages on a thread of its own; the first check after opening holds
+  // the changes back until it passes.
+  void StartCheck(TJournalCheck depth, bool atOpening);
+  void Checked(std::shared_ptr<TJournalError> failure, TJournalCheck depth, bool atOpening);
+  // Sets the timer of the next full check, at least `notBeforeMs` from now.
+  void ScheduleFullCheck(qint64 notBeforeMs = 0);
+  bool FullCheckDue() const;
   void Failed(const TJournalError& error);
   void WriteFailed(const TJournalError& error);
   void Give(uint64_t seq, TJournalChange change);
@@ -121,8 +147,8 @@ private:
   void Refused(const TJournalError& error);
   void Landed();
   void Join();
-  // The first steps of either way of opening: the opening before is called off and waited for,
-  // and the journal held so far let go.
+  // The first steps of either way of opening: the opening (and check) before is called off and
+  // waited for, and the journal held so far let go.
   void StartOpening(const std::filesystem::path& path, bool remember);
 
   QWidget* messageParent_;
@@ -133,6 +159,8 @@ private:
   bool opening_ = false;
   bool recording_ = true;
   bool toldWriteFailure_ = false;
+  bool checking_ = false;
+  int deferredOpening_ = 0;  // names the opening waiting for the first paint; a later one drops it
   QString trouble_;
   std::map<uint64_t, TPending> pending_;
   std::vector<TEarly> early_;
@@ -140,7 +168,9 @@ private:
   int inFlight_ = 0;  // changes given whose result has not come back yet
   int writerGeneration_ = 0;
   std::thread opener_;
-  // Calls the opener off when the program closes or another opening begins; it also tells the
-  // current opening's result from one called off.
+  std::thread checker_;
+  QTimer fullCheckTimer_;
+  // Calls the opener and the check off when the program closes or another opening begins; it
+  // also tells the current opening's results from those of one called off.
   std::shared_ptr<TJournalCancel> cancel_;
 };

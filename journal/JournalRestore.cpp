@@ -28,13 +28,15 @@ void TJournal::Restore(const fs::path& copy, const fs::path& kept) {
   if (rc != SQLITE_OK)
     throw TJournalError(TKind::NotDatabase, "Копия не открывается: " + SqliteCause(rc), copy);
   CheckSchema(source, copy);
+  ::CheckIntegrity(source, copy, true);
   {
     // CheckSchema takes an empty database for a journal not yet made; a copy must be one.
     TStatement id(source, "PRAGMA application_id", copy);
     if (!id.Step() || id.Int(0) != ApplicationId)
       throw TJournalError(TKind::NotJournal, "Файл — не копия журнала Веланты", copy);
   }
-  Backup(kept);
+  // The journal as it is, damaged or not, is kept: checking it would change nothing here.
+  SaveCopy(kept, false);
   sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
   if (!backup) throw TJournalError(TKind::WriteFailed, "Журнал не восстановлен: " + SqliteCause(sqlite3_errcode(db_)), path_);
   // Another copy of the program writing to the journal holds it up for a moment, not longer.

@@ -152,20 +152,25 @@ void CheckSchema(sqlite3* db, const fs::path& path) {
                         "Журнал записан более новой версией программы (версия журнала " + std::to_string(schema) +
                             ", эта программа знает версии до " + std::to_string(TJournal::SchemaVersion) + ")",
                         path);
-  TStatement check(db, "PRAGMA integrity_check(1)", path);
+}
+
+void CheckIntegrity(sqlite3* db, const fs::path& path, bool full) {
+  TStatement check(db, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)", path);
   const std::string verdict = check.Step() ? check.Text(0) : std::string();
   if (verdict != "ok")
     throw TJournalError(TKind::Damaged, "Файл журнала повреждён: он не проходит проверку целостности", path);
 }
 
+bool SchemaIsOld(sqlite3* db, const fs::path& path) {
+  TStatement version(db, "PRAGMA user_version", path);
+  TStatement id(db, "PRAGMA application_id", path);
+  return !(version.Step() && version.Int(0) == TJournal::SchemaVersion && id.Step() && id.Int(0) == ApplicationId);
+}
+
 void UpgradeSchema(sqlite3* db, const fs::path& path) {
   // A journal already up to date takes no write lock: another copy of the program may hold one
   // for a long while, and opening must not wait for it.
-  {
-    TStatement version(db, "PRAGMA user_version", path);
-    TStatement id(db, "PRAGMA application_id", path);
-    if (version.Step() && version.Int(0) == TJournal::SchemaVersion && id.Step() && id.Int(0) == ApplicationId) return;
-  }
+  if (!SchemaIsOld(db, path)) return;
   InTransaction(db, path, [&] {
     // Read again inside the transaction: another copy of the program may have upgraded it.
     TStatement version(db, "PRAGMA user_version", path);

@@ -521,7 +521,7 @@ TEST_F(JournalFixture, CastsWhileTheJournalOpensAreRecordedWhenItIsOpen) {
   auto form = std::make_unique<TMainForm>(files);
   form->Journal->SetRecording(true);
   QSignalSpy opened(form->Journal, &TJournalKeeper::StateChanged);
-  form->Journal->OpenWhenIdle(path);
+  form->Journal->OpenAfterFirstPaint(path);
   TMDIChild* child = Cast(*form, 0);
   Type(child->QuestionEdit, QStringLiteral("ранний вопрос"));
   ASSERT_TRUE(opened.wait(5000));

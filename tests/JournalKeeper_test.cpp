@@ -2,19 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
+#include "damaged_journal.h"
 #include "helpers.h"
 #include "journal/Spool.h"
+#include "platform/Settings.h"
 #include "sample_records.h"
 
 #include <sqlite3.h>
@@ -230,4 +237,199 @@ TEST_F(JournalKeeperTest, ChangesLeftWaitingAreWrittenAtTheNextOpening) {
   again.OpenNow(path);
   EXPECT_EQ(told.size(), 1);
   EXPECT_TRUE(fs::exists(dir.Path() / "journal.sqlite-waiting-damaged"));
+}
+
+namespace {
+
+// A closed journal of 400 readings of 13 runes: enough for each index to fill pages of its own.
+void MakeJournal(const fs::path& path) {
+  std::vector<TRune> runes;
+  for (int i = 0; i < 13; ++i) runes.push_back({i, i % 2 == 0});
+  const std::vector<TJournalReading> many(400, NewReading(OneRowTemplate(13), runes, QStringLiteral("вопрос")));
+  TJournal(path).RecordAll(many);
+}
+
+void RememberFullCheck(const fs::path& path, qint64 secondsAgo) {
+  ProgramSettings().setValue(TJournalKeeper::FullCheckKey(path),
+                             QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate));
+}
+
+int64_t Readings(const fs::path& path) { return TJournal(path, TJournal::TReadOnly{}).Count({}); }
+
+constexpr qint64 DaySeconds = 24 * 3600;
+
+}  // namespace
+
+// The journal is readable as soon as it opens; its pages are checked meanwhile (fully when a
+// week has passed since the last full check), and a cast made before the check has passed
+// waits for it. A file the check finds damaged is refused as before and never written to: the
+// cast then goes into the new journal the user starts, or waits beside the damaged one.
+TEST(JournalKeeperCheck, TheCheckAtOpeningHoldsTheChangesAndRefusesADamagedFile) {
+  using TChoice = TJournalKeeper::TDamagedChoice;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    std::optional<qint64> lastFullCheckSecondsAgo;
+    bool refused;
+    TChoice choice = TChoice::StartNew;
+  };
+  const Case cases[] = {
+      {"whole, full check due", nullptr, 8 * DaySeconds, false},
+      {"whole, full check not due", nullptr, DaySeconds, false},
+      {"pages overwritten: the quick check finds them", OverwriteIndexPage, DaySeconds, true},
+      {"pages overwritten, going on without the journal", OverwriteIndexPage, DaySeconds, true, TChoice::GoOnWithout},
+      {"index mismatched, never checked fully", MismatchIndex, std::nullopt, true},
+      {"index mismatched, full check due again", MismatchIndex, 8 * DaySeconds, true},
+      {"index mismatched, full check not due", MismatchIndex, DaySeconds, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path path = dir.Path() / "journal.sqlite";
+    MakeJournal(path);
+    if (c.damage) c.damage(path);
+    if (c.lastFullCheckSecondsAgo) RememberFullCheck(path, *c.lastFullCheckSecondsAgo);
+    const std::string before = ReadBytes(path.string());
+
+    TJournalKeeper keeper;
+    keeper.SetRecording(true);
+    QStringList messages;
+    int asked = 0;
+    keeper.ShowMessage = [&](const QString& message) { messages << message; };
+    keeper.AskAboutDamage = [&](const TJournalError& error) {
+      ++asked;
+      EXPECT_STREQ(error.what(), "Файл журнала повреждён: он не проходит проверку целостности");
+      return c.choice;
+    };
+    QObject window;
+    auto ids = std::make_shared<std::vector<int64_t>>();
+    bool castWhileChecking = false;
+    QObject::connect(&keeper, &TJournalKeeper::StateChanged, &keeper, [&] {
+      if (!keeper.Journal() || castWhileChecking) return;
+      castWhileChecking = keeper.Checking();
+      EXPECT_EQ(keeper.Journal()->Count({}), 400);  // readable at once
+      keeper.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("во время проверки")), &window,
+                    [ids](int64_t id) { ids->push_back(id); });
+    });
+    keeper.Open(path);
+    ASSERT_TRUE(WaitFor([&] { return !keeper.Opening() && !keeper.Checking() && !keeper.Writing(); }));
+    EXPECT_TRUE(castWhileChecking);
+    EXPECT_EQ(asked, c.refused ? 1 : 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    if (!c.refused) {
+      ASSERT_EQ(ids->size(), 1u);
+      EXPECT_EQ(Readings(path), 401);
+      const QDateTime last = QDateTime::fromString(
+          ProgramSettings().value(TJournalKeeper::FullCheckKey(path)).toString(), Qt::ISODate);
+      if (c.lastFullCheckSecondsAgo == 8 * DaySeconds) {
+        EXPECT_GT(last.secsTo(QDateTime::currentDateTimeUtc()), -5);  // remembered now
+        EXPECT_LT(last.secsTo(QDateTime::currentDateTimeUtc()), 60);
+      }
+      continue;
+    }
+    EXPECT_EQ(ReadBytes(path.string()), before);
+    std::vector<TJournalChange> waiting;
+    EXPECT_TRUE(LoadSpool(SpoolPath(path), waiting));
+    if (c.choice == TChoice::StartNew) {
+      ASSERT_NE(keeper.Journal(), nullptr);
+      EXPECT_NE(keeper.Journal()->Path(), path);
+      EXPECT_EQ(keeper.Journal()->Count({}), 1);
+      EXPECT_EQ(ids->size(), 1u);
+      EXPECT_TRUE(waiting.empty());
+    } else {
+      EXPECT_EQ(keeper.Journal(), nullptr);
+      ASSERT_EQ(waiting.size(), 1u);
+      EXPECT_EQ(waiting[0].reading.question, "во время проверки");
+    }
+  }
+}
+
+// The weekly full check also runs while the journal is in use. Damage it finds is told once,
+// the journal stays readable, and from then on every change waits beside the file.
+TEST(JournalKeeperCheck, DamageTheWeeklyCheckFindsInUseHoldsEveryLaterChange) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite";
+  MakeJournal(path);
+  MismatchIndex(path);
+  RememberFullCheck(path, 7 * DaySeconds - 4);  // due in a few seconds, well after the opening
+  TJournalKeeper keeper;
+  keeper.SetRecording(true);
+  QStringList messages;
+  keeper.ShowMessage = [&](const QString& message) { messages << message; };
+  keeper.AskAboutDamage = [](const TJournalError&) {
+    ADD_FAILURE() << "asked";
+    return TJournalKeeper::TDamagedChoice::GoOnWithout;
+  };
+  QObject window;
+  const auto cast = [&] { keeper.Record(NewReading(OneRowTemplate(3), Runes, QString()), &window, [](int64_t) {}); };
+  keeper.Open(path);
+  ASSERT_TRUE(WaitFor([&] { return keeper.Journal() && !keeper.Checking() && !keeper.Writing(); }));
+  cast();
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
+  EXPECT_EQ(Readings(path), 401);
+
+  ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }, 10000));
+  EXPECT_TRUE(messages[0].contains(QStringLiteral("не проходит проверку целостности"))) << messages[0].toStdString();
+  cast();
+  std::vector<TJournalChange> waiting;
+  ASSERT_TRUE(WaitFor([&] { return LoadSpool(SpoolPath(path), waiting) && waiting.size() == 1; }));
+  EXPECT_EQ(Readings(path), 401);
+  EXPECT_TRUE(keeper.Writing());
+  ASSERT_NE(keeper.Journal(), nullptr);
+  EXPECT_EQ(keeper.Journal()->Count({}), 401);
+  EXPECT_EQ(messages.size(), 1);
+}
+
+namespace {
+
+// Notes whether the journal file appears while the watched window is first painted: an
+// opening begun before would have created it on its thread by the end of the wait.
+class TPaintWatch : public QObject {
+public:
+  TPaintWatch(QWidget& window, fs::path journal) : journal_(std::move(journal)) { window.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && paints++ == 0) {
+      const QDeadlineTimer limit(200);
+      while (!fs::exists(journal_) && !limit.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      fileAtFirstPaint = fs::exists(journal_);
+    }
+    return false;
+  }
+  int paints = 0;
+  bool fileAtFirstPaint = false;
+
+private:
+  fs::path journal_;
+};
+
+}  // namespace
+
+// The start's opening waits for the window's first frame; without a window to wait for it
+// begins when the event loop first waits. A cast made before is recorded once it is open.
+TEST(JournalKeeperCheck, TheStartsOpeningBeginsAfterTheFirstPaint) {
+  enum class TWindow { Shown, None, NeverShown };
+  for (TWindow which : {TWindow::Shown, TWindow::None, TWindow::NeverShown}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    TempDir dir;
+    const fs::path path = dir.Path() / "journal.sqlite";
+    QWidget window;
+    window.resize(200, 100);
+    TPaintWatch watch(window, path);
+    TJournalKeeper keeper;
+    keeper.SetRecording(true);
+    keeper.ShowMessage = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+    keeper.OpenAfterFirstPaint(path, true, which == TWindow::None ? nullptr : &window);
+    auto ids = std::make_shared<std::vector<int64_t>>();
+    keeper.Record(NewReading(OneRowTemplate(3), Runes, QString()), &window, [ids](int64_t id) { ids->push_back(id); });
+    if (which == TWindow::Shown) window.show();
+    // A loop that waits: the opening may begin when it first does.
+    QSignalSpy opened(&keeper, &TJournalKeeper::StateChanged);
+    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_TRUE(WaitFor([&] { return keeper.Journal() && !keeper.Writing(); }));
+    EXPECT_EQ(ids->size(), 1u);
+    if (which == TWindow::Shown) {
+      EXPECT_GT(watch.paints, 0);
+      EXPECT_FALSE(watch.fileAtFirstPaint);
+    }
+  }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "damaged_journal.h"
 #include "helpers.h"
 #include "journal/Journal.h"
 
@@ -121,4 +122,40 @@ TEST(JournalRestore, ACopyThatIsNoJournalIsRefusedAndTheJournalLeftAsItWas) {
     EXPECT_EQ(journal.Count({}), 1);
     EXPECT_FALSE(fs::exists(kept));
   }
+}
+
+// The copy is checked fully before it replaces anything; a journal that fails the check itself
+// is still kept beside it as it was, and replaced.
+TEST(JournalRestore, TheCopyIsCheckedFullyAndADamagedJournalIsKeptAndReplaced) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite", copy = dir.Path() / "copy.sqlite",
+                 kept = dir.Path() / "kept.sqlite", damagedCopy = dir.Path() / "damaged copy.sqlite";
+  {
+    TJournal journal(path);
+    journal.Record(Reading(0, "в копии"));
+    journal.Backup(copy);
+    journal.Record(Reading(1, "после копии"));
+  }
+  fs::copy_file(copy, damagedCopy);
+  MismatchIndex(damagedCopy);
+  {
+    TJournal journal(path);
+    try {
+      journal.Restore(damagedCopy, kept);
+      ADD_FAILURE() << "restored";
+    } catch (const TJournalError& error) {
+      EXPECT_EQ(error.kind, TKind::Damaged) << error.what();
+    }
+    EXPECT_EQ(journal.Count({}), 2);
+    EXPECT_FALSE(fs::exists(kept));
+  }
+  MismatchIndex(path);
+  {
+    TJournal journal(path);
+    journal.Restore(copy, kept);
+    EXPECT_EQ(journal.Count({}), 1);
+    journal.CheckIntegrity(TJournalCheck::Full);
+  }
+  EXPECT_EQ(TJournal(kept).Count({}), 2);
+  EXPECT_THROW(TJournal(kept, nullptr, TJournalCheck::Full), TJournalError);
 }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "damaged_journal.h"
 #include "helpers.h"
 #include "knowledge/Cp1251.h"
 
@@ -470,6 +471,78 @@ TEST(Journal, DamagedFilesAreReportedAndLeftAlone) {
   EXPECT_EQ(TJournal(good).Count({}), 400);
 }
 
+// The quick check at opening finds pages that do not read; the full one also finds an index
+// that no longer matches its table. A file opened without a check is still checked when
+// opening would write to it. A file refused is left as it was.
+TEST(Journal, QuickAndFullChecks) {
+  TempDir dir;
+  const fs::path good = dir.Path() / "good.sqlite";
+  {
+    TJournal journal(good);
+    std::vector<TJournalReading> many;
+    for (int i = 0; i < 400; ++i) many.push_back(Reading(Template("Крест", 13), i, Jan1 + i, "вопрос"));
+    journal.RecordAll(many);
+  }
+  const auto copy = [&](const std::string& name) {
+    const fs::path path = dir.Path() / name;
+    fs::copy_file(good, path);
+    return path;
+  };
+  const fs::path pages = copy("pages.sqlite"), index = copy("index.sqlite"), pagesOld = copy("pages-old.sqlite");
+  OverwriteIndexPage(pages);
+  MismatchIndex(index);
+  OverwriteIndexPage(pagesOld);
+  {
+    // A file not yet in write-ahead-log mode (as a backup copy is): opening it would write.
+    std::fstream header(pagesOld, std::ios::in | std::ios::out | std::ios::binary);
+    header.seekp(18);
+    header.write("\x01\x01", 2);
+  }
+  struct Case {
+    fs::path path;
+    TJournalCheck atOpening;
+    std::optional<TKind> opening;      // the opening's failure
+    std::optional<TKind> fullCheck;    // then CheckIntegrity(Full)'s, when it opened
+  };
+  const Case cases[] = {
+      {good, TJournalCheck::Full, {}, {}},
+      {pages, TJournalCheck::Quick, TKind::Damaged, {}},
+      {pages, TJournalCheck::None, {}, TKind::Damaged},
+      {pagesOld, TJournalCheck::None, TKind::Damaged, {}},
+      {index, TJournalCheck::Quick, {}, TKind::Damaged},
+      {index, TJournalCheck::Full, TKind::Damaged, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.filename().string() + " checked " + std::to_string(static_cast<int>(c.atOpening)));
+    const std::string before = ReadBytes(c.path.string());
+    std::optional<TKind> opening, full;
+    try {
+      TJournal journal(c.path, nullptr, c.atOpening);
+      try {
+        journal.CheckIntegrity(TJournalCheck::Full);
+      } catch (const TJournalError& error) {
+        full = error.kind;
+        EXPECT_STREQ(error.what(), "Файл журнала повреждён: он не проходит проверку целостности");
+      }
+    } catch (const TJournalError& error) {
+      opening = error.kind;
+      EXPECT_EQ(ReadBytes(c.path.string()), before);
+    }
+    EXPECT_EQ(opening, c.opening);
+    EXPECT_EQ(full, c.fullCheck);
+  }
+  // A check can be called off.
+  TJournal journal(good);
+  TJournalCancel stop;
+  stop.Cancel();
+  try {
+    journal.CheckIntegrity(TJournalCheck::Full, &stop);
+    ADD_FAILURE() << "not called off";
+  } catch (const TJournalError& error) {
+    EXPECT_EQ(error.kind, TKind::Cancelled);
+  }
+}
+
 TEST(Journal, FolderOrFileThatCannotBeWritten) {
   TempDir dir;
   // A file where the folder should be: no user can create the folder.
@@ -711,6 +784,28 @@ TEST(Journal, BackupIsAWholeFileThatOpensAsTheJournal) {
   EXPECT_THROW(f.journal.Backup(f.dir.Path() / "." / "journal.sqlite"), TJournalError);
   EXPECT_THROW(f.journal.ExportCsv(f.ids, f.journal.Path()), TJournalError);
   EXPECT_EQ(f.journal.Count({}), 6);
+}
+
+// A journal that fails the full check is still copied whole, and the user is told that the
+// copy is as damaged as the journal.
+TEST(Journal, BackupOfAJournalThatFailsTheFullCheckIsWrittenAndSaysSo) {
+  TempDir dir;
+  const fs::path path = dir.Path() / "journal.sqlite", target = dir.Path() / "copy.sqlite";
+  {
+    TJournal journal(path);
+    for (int i = 0; i < 3; ++i) journal.Record(Reading(Template("Три", 3), i, Jan1 + i * Day));
+  }
+  MismatchIndex(path);
+  TJournal journal(path);
+  try {
+    journal.Backup(target);
+    ADD_FAILURE() << "the damage went untold";
+  } catch (const TJournalError& error) {
+    EXPECT_EQ(error.kind, TKind::Damaged);
+    EXPECT_EQ(error.path, target);
+    EXPECT_NE(std::string(error.what()).find("Резервная копия записана"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(TJournal(target).Count({}), 3);
 }
 
 // The backup is saved as every file the user keeps: a link is written through, a read-only
