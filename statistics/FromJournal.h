@@ -2,9 +2,7 @@
 // its runes with their orientation. Kept apart from the arithmetic, which knows no database.
 #pragma once
 
-#include <vector>
-
 #include "journal/Journal.h"
 #include "statistics/JournalStatistics.h"
 
-std::vector<StatReading> StatReadingsOf(const std::vector<TReadingRunes>& readings);
+JournalStatistics StatisticsOf(const TJournalRunes& readings, const StatisticsRequest& request = {});
