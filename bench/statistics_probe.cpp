@@ -82,11 +82,20 @@ int main(int argc, char* argv[]) {
   QElapsedTimer clock;
   clock.start();
   const auto now = [&] { return static_cast<double>(clock.nsecsElapsed()) / 1e6; };
+  std::function<void()> tick;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (tick) tick();
+  });
+  ticker.start();
+  // Waits for events (the ticker's at least) rather than spinning: a loop that only polled
+  // would take the core from the worker it waits for.
   const auto settle = [&](int ms, const std::function<bool()>& until) {
     const double end = now() + 20000;
     const double quiet = now() + ms;
-    while (now() < end && (now() < quiet || !until()))
-      app.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    while (now() < end && (now() < quiet || !until())) app.processEvents(QEventLoop::WaitForMoreEvents);
     return until();
   };
 
@@ -118,16 +127,12 @@ int main(int argc, char* argv[]) {
     step->ready = now() - start;
   });
 
-  QTimer ticker;
-  ticker.setTimerType(Qt::PreciseTimer);
-  ticker.setInterval(1);
   double last = now();
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
+  tick = [&] {
     const double t = now();
     if (step) step->stall = std::max(step->stall, t - last);
     last = t;
-  });
-  ticker.start();
+  };
 
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (i > 0) {
