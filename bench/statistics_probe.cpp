@@ -56,6 +56,7 @@ struct TStep {
   double ready = -1;       // input to the statistics in the view
   double chart = -1;       // input to the chart painted with them
   double stall = 0;
+  double stallEnd = 0;  // input to the end of the longest stall
 };
 
 }  // namespace
@@ -130,7 +131,10 @@ int main(int argc, char* argv[]) {
   double last = now();
   tick = [&] {
     const double t = now();
-    if (step) step->stall = std::max(step->stall, t - last);
+    if (step && t - last > step->stall) {
+      step->stall = t - last;
+      step->stallEnd = t - start;
+    }
     last = t;
   };
 
@@ -164,8 +168,9 @@ int main(int argc, char* argv[]) {
       std::printf("%s, first paint, %d readings\t%.2f ms\n", s.name, readings, s.firstPaint);
       std::printf("%s, longest GUI stall, %d readings\t%.2f ms\n", s.name, readings, s.stall);
     } else {
-      std::printf("%s: first paint %.2f ms, statistics %.2f ms, chart painted %.2f ms, longest stall %.2f ms\n", s.name,
-                  s.firstPaint, s.ready, s.chart, s.stall);
+      std::printf("%s: first paint %.2f ms, statistics %.2f ms, chart painted %.2f ms, longest stall %.2f ms "
+                  "(ended at %.2f ms)\n",
+                  s.name, s.firstPaint, s.ready, s.chart, s.stall, s.stallEnd);
     }
   }
   return 0;
