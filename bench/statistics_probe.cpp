@@ -164,9 +164,9 @@ int main(int argc, char* argv[]) {
 
   for (const TStep& s : steps) {
     if (report) {
-      std::printf("%s, %d readings\t%.2f ms\n", s.name, readings, s.chart);
-      std::printf("%s, first paint, %d readings\t%.2f ms\n", s.name, readings, s.firstPaint);
-      std::printf("%s, longest GUI stall, %d readings\t%.2f ms\n", s.name, readings, s.stall);
+      std::printf("%s, whole journal of %d readings\t%.2f ms\n", s.name, readings, s.chart);
+      std::printf("first paint after the click, %s, %d readings\t%.2f ms\n", s.name, readings, s.firstPaint);
+      std::printf("longest GUI stall, %s, %d readings\t%.2f ms\n", s.name, readings, s.stall);
     } else {
       std::printf("%s: first paint %.2f ms, statistics %.2f ms, chart painted %.2f ms, longest stall %.2f ms "
                   "(ended at %.2f ms)\n",
