@@ -1,5 +1,6 @@
-// The journal's readings as the statistics take them: whether the program cast each one, and
-// its runes with their orientation. Kept apart from the arithmetic, which knows no database.
+// The statistics of the readings a journal query returned, counted as the statistics take them:
+// whether the program cast each one, and its runes with their orientation. Kept apart from the
+// arithmetic, which knows no database.
 #pragma once
 
 #include "journal/Journal.h"

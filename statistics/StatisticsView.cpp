@@ -177,7 +177,7 @@ void StatisticsView::SetReadings(std::vector<StatReading> readings, const QStrin
         return TJournalWorker::TAnswer(
             [this, stats = ComputeStatistics(*given, {selection}), period] { Show(stats, period); });
       },
-      [](const TJournalError&) {});
+      [this](const TJournalError& error) { ShowFailure(error); });
 }
 
 void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter,
@@ -212,11 +212,13 @@ void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJourn
           shownPeriod_ = period;
         });
       },
-      [this](const TJournalError& error) {
-        const QString what = QString::fromUtf8(error.what());
-        ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
-                        .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
-      });
+      [this](const TJournalError& error) { ShowFailure(error); });
+}
+
+void StatisticsView::ShowFailure(const TJournalError& error) {
+  const QString what = QString::fromUtf8(error.what());
+  ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
+                  .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
 }
 
 void StatisticsView::Show(const JournalStatistics& stats, const QString& period) {

@@ -1,7 +1,8 @@
 // The statistics of a selection of journal readings: a sentence saying what the numbers show,
 // a bar chart of the 25 runes, the table of their figures and the pairs that fall together most
 // against chance. Read and computed on a worker thread (the journal window's, or one of its
-// own); clicking a rune asks to see its readings.
+// own), the statistics of the last few selections kept there while the journal stays as it was;
+// clicking a rune asks to see its readings.
 #pragma once
 
 #include <filesystem>
@@ -96,6 +97,7 @@ private:
   TJournalWorker& Worker();
   void Show(const JournalStatistics& stats, const QString& period);
   void ShowTrouble(const QString& message);
+  void ShowFailure(const TJournalError& error);
   void FillRuneTable();
   void FillPairTable();
   const Audit& TableAudit() const;
