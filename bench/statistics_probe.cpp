@@ -1,7 +1,7 @@
 // The journal window's «Статистика» tab as the user meets it, over a generated journal (100,000
 // readings unless --readings says otherwise): the tab is clicked, and timed are the first paint
-// that shows it computing, the statistics ready and the chart painted with them, and the
-// longest stall of the window's thread meanwhile (a timer asks to tick every millisecond). Then
+// that shows it computing, the statistics ready (the view's Shown), the first paint of the view
+// after that (all of it then on the screen), and the longest stall of the window's thread meanwhile (a timer asks to tick every millisecond). Then
 // the readings tab and the statistics tab again, with nothing changed. Run in the run directory.
 // With --report it prints "name<TAB>figure" lines for scripts/bench.
 #include <QApplication>
@@ -54,7 +54,7 @@ struct TStep {
   const char* name;
   double firstPaint = -1;  // input to the first paint of the tab
   double ready = -1;       // input to the statistics in the view
-  double chart = -1;       // input to the chart painted with them
+  double chart = -1;       // input to the view painted with them
   double stall = 0;
   double stallEnd = 0;  // input to the end of the longest stall
 };
@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
     if (!step) return;
     const double t = now() - start;
     if (step->firstPaint < 0) step->firstPaint = t;
-    if (shown && step->chart < 0 && widget == view->Chart()) step->chart = t;
+    if (shown && step->chart < 0 && widget != view) step->chart = t;
   };
   WatchAll(view, watch);
   QObject::connect(view, &StatisticsView::Shown, [&] {
@@ -168,7 +168,7 @@ int main(int argc, char* argv[]) {
       std::printf("first paint after the click, %s, %d readings\t%.2f ms\n", s.name, readings, s.firstPaint);
       std::printf("longest GUI stall, %s, %d readings\t%.2f ms\n", s.name, readings, s.stall);
     } else {
-      std::printf("%s: first paint %.2f ms, statistics %.2f ms, chart painted %.2f ms, longest stall %.2f ms "
+      std::printf("%s: first paint %.2f ms, statistics %.2f ms, painted %.2f ms, longest stall %.2f ms "
                   "(ended at %.2f ms)\n",
                   s.name, s.firstPaint, s.ready, s.chart, s.stall, s.stallEnd);
     }
