@@ -26,7 +26,7 @@ BENCHMARK(StatisticsOfJournal)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(100000)->U
 // generated journal file, and the statistics of what it returns.
 void StatisticsOfJournalFile(benchmark::State& state) {
   const TJournal journal(BenchJournal());
-  for (auto _ : state) benchmark::DoNotOptimize(ComputeStatistics(StatReadingsOf(journal.Runes({}))));
+  for (auto _ : state) benchmark::DoNotOptimize(StatisticsOf(journal.Runes({})));
 }
 BENCHMARK(StatisticsOfJournalFile)->Unit(benchmark::kMillisecond);
 

@@ -89,12 +89,16 @@ std::vector<unsigned char> RunesBlob(const std::vector<TRune>& runes) {
 std::vector<TRune> RunesFromBlob(std::string_view blob) {
   std::vector<TRune> runes;
   runes.reserve(blob.size());
+  AppendRunesFromBlob(blob, runes);
+  return runes;
+}
+
+void AppendRunesFromBlob(std::string_view blob, std::vector<TRune>& runes) {
   for (char c : blob) {
     const auto byte = static_cast<unsigned char>(c);
     const int rune = byte & ~ReversedBit;
     if (IsRuneNumber(rune)) runes.push_back({rune, (byte & ReversedBit) == 0});
   }
-  return runes;
 }
 
 bool ValidRunes(const std::vector<TRune>& runes) {

@@ -18,5 +18,6 @@ bool ReadTemplateBody(std::string_view body, TRuneDeskTpl& tpl);
 std::vector<unsigned char> RunesBlob(const std::vector<TRune>& runes);
 // Bytes that name no rune are skipped: a damaged row shows the runes it still has.
 std::vector<TRune> RunesFromBlob(std::string_view blob);
+void AppendRunesFromBlob(std::string_view blob, std::vector<TRune>& runes);
 // Whether `runes` could be a spread: rune numbers in range, none twice.
 bool ValidRunes(const std::vector<TRune>& runes);

@@ -325,16 +325,17 @@ std::vector<TReadingRow> TJournal::Rows(std::span<const int64_t> ids) const {
   return rows;
 }
 
-std::vector<TReadingRunes> TJournal::Runes(const TJournalFilter& filter) const {
+// No order is asked: the statistics need none, and the table's own order is then one read
+// through it instead of a look-up of every reading by the date's index.
+TJournalRunes TJournal::Runes(const TJournalFilter& filter) const {
   const TWhere where = WhereOf(filter);
-  TStatement select(db_, "SELECT r.id, r.cast_utc, r.source, r.runes FROM readings r" + where.sql +
-                             " ORDER BY r.cast_utc, r.id", path_);
+  TStatement select(db_, "SELECT r.source, r.runes FROM readings r" + where.sql, path_);
   select.BindAll(where.values);
-  std::vector<TReadingRunes> result;
+  TJournalRunes result;
   while (select.Step()) {
-    result.push_back({select.Int(0), StoredTime(select.Int(1)),
-                      SourceOf(select.Int(2)),
-                      RunesFromBlob(select.Text(3))});
+    result.sources.push_back(SourceOf(select.Int(0)));
+    AppendRunesFromBlob(select.Text(1), result.runes);
+    result.ends.push_back(result.runes.size());
   }
   return result;
 }
@@ -352,6 +353,11 @@ std::array<TRuneCount, RuneCount> TJournal::CountRunes(const TJournalFilter& fil
         select.Int(2);
   }
   return counts;
+}
+
+int64_t TJournal::DataVersion() const {
+  TStatement select(db_, "PRAGMA data_version", path_);
+  return select.Step() ? select.Int(0) : 0;
 }
 
 void TJournal::Backup(const fs::path& target) const {

@@ -54,12 +54,17 @@ struct TReadingRow {
 };
 inline constexpr std::size_t RowQuestionLimit = 400;
 
-// A reading's runes alone, for the statistics.
-struct TReadingRunes {
-  int64_t id = 0;
-  int64_t castUtcMs = 0;
-  TReadingSource source = TReadingSource::Cast;
-  std::vector<TRune> runes;  // in position order
+// The runes alone of a set of readings, for the statistics: every reading's runes, in position
+// order, one reading after another in one buffer.
+struct TJournalRunes {
+  std::vector<TRune> runes;
+  std::vector<std::size_t> ends;         // reading i's runes end at runes[ends[i]]
+  std::vector<TReadingSource> sources;   // by reading
+  std::size_t size() const { return ends.size(); }
+  std::span<const TRune> RunesOf(std::size_t reading) const {
+    const std::size_t begin = reading == 0 ? 0 : ends[reading - 1];
+    return std::span<const TRune>(runes).subspan(begin, ends[reading] - begin);
+  }
 };
 
 // How a rune lay, for the rune filter.
@@ -197,9 +202,12 @@ public:
   int64_t Count(const TJournalFilter& filter) const;
   // The table lines of `ids`, in the order of `ids`; ids no longer there are left out.
   std::vector<TReadingRow> Rows(std::span<const int64_t> ids) const;
-  // Source and runes of every reading that passes `filter`, oldest first.
-  std::vector<TReadingRunes> Runes(const TJournalFilter& filter) const;
+  // Source and runes of every reading that passes `filter`, in no particular order.
+  TJournalRunes Runes(const TJournalFilter& filter) const;
   std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;
+  // A number that changes whenever another connection has changed the journal since this one
+  // last asked: what was read before still holds while it stays the same.
+  int64_t DataVersion() const;
 
   // Checks the journal's pages through this connection (TJournalError, kind Damaged, when they
   // fail; Cancelled when `cancel` calls it off). Nothing is written.

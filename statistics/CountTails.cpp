@@ -52,16 +52,37 @@ std::vector<double> LogBinomialMasses(std::int64_t n, double p) {
   return masses;
 }
 
+// Both sequences are concave (a binomial's log-masses are, and so are those of a convolution of
+// such), so for each count m the terms a[j] + b[m - j] rise to one peak and fall away on either
+// side, and the peak moves right as m grows. Only the terms within kNegligible of the peak are
+// summed: each of the others adds less than e^-50 of it, far below a double's last digit. The
+// sum over every term, with an exp each, made the exact tails of a few thousand trials cost
+// more than the approximation of a hundred thousand.
+constexpr double kNegligible = 50;
+
 std::vector<double> LogConvolve(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> out(a.size() + b.size() - 1, kMinusInfinity);
+  std::size_t peak = 0;
   for (std::size_t m = 0; m < out.size(); ++m) {
     const std::size_t first = m + 1 > b.size() ? m + 1 - b.size() : 0;
     const std::size_t last = std::min(m, a.size() - 1);
-    double top = kMinusInfinity;
-    for (std::size_t j = first; j <= last; ++j) top = std::max(top, a[j] + b[m - j]);
+    const auto term = [&](std::size_t j) { return a[j] + b[m - j]; };
+    peak = std::clamp(peak, first, last);
+    while (peak < last && term(peak + 1) >= term(peak)) ++peak;
+    while (peak > first && term(peak - 1) > term(peak)) --peak;
+    const double top = term(peak);
     if (top == kMinusInfinity) continue;
-    double sum = 0;
-    for (std::size_t j = first; j <= last; ++j) sum += std::exp(a[j] + b[m - j] - top);
+    double sum = 1;
+    for (std::size_t j = peak + 1; j <= last; ++j) {
+      const double d = term(j) - top;
+      if (d < -kNegligible) break;
+      sum += std::exp(d);
+    }
+    for (std::size_t j = peak; j-- > first;) {
+      const double d = term(j) - top;
+      if (d < -kNegligible) break;
+      sum += std::exp(d);
+    }
     out[m] = top + std::log(sum);
   }
   return out;

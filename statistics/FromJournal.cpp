@@ -1,14 +1,12 @@
 #include "statistics/FromJournal.h"
 
-std::vector<StatReading> StatReadingsOf(const std::vector<TReadingRunes>& readings) {
-  std::vector<StatReading> out;
-  out.reserve(readings.size());
-  for (const TReadingRunes& r : readings) {
-    StatReading reading;
-    reading.castByProgram = r.source == TReadingSource::Cast;
-    reading.runes.reserve(r.runes.size());
-    for (const TRune& rune : r.runes) reading.runes.push_back({rune.rune, rune.upright});
-    out.push_back(std::move(reading));
+JournalStatistics StatisticsOf(const TJournalRunes& readings, const StatisticsRequest& request) {
+  StatisticsCounter counter;
+  std::vector<StatRune> runes;
+  for (std::size_t i = 0; i < readings.size(); ++i) {
+    runes.clear();
+    for (const TRune& r : readings.RunesOf(i)) runes.push_back({r.rune, r.upright});
+    counter.Add(readings.sources[i] == TReadingSource::Cast, runes);
   }
-  return out;
+  return counter.Result(request);
 }

@@ -1,10 +1,9 @@
-// The journal's readings as the statistics take them: whether the program cast each one, and
-// its runes with their orientation. Kept apart from the arithmetic, which knows no database.
+// The statistics of the readings a journal query returned, counted as the statistics take them:
+// whether the program cast each one, and its runes with their orientation. Kept apart from the
+// arithmetic, which knows no database.
 #pragma once
-
-#include <vector>
 
 #include "journal/Journal.h"
 #include "statistics/JournalStatistics.h"
 
-std::vector<StatReading> StatReadingsOf(const std::vector<TReadingRunes>& readings);
+JournalStatistics StatisticsOf(const TJournalRunes& readings, const StatisticsRequest& request = {});

@@ -12,24 +12,21 @@ namespace {
 
 constexpr int kPairs = kStatRunes * (kStatRunes - 1) / 2;
 
-// A reading's runes as the statistics count them: numbers outside 0..24 and a repeated number
-// (which no cast gives, but a damaged record might) are left out.
-std::vector<StatRune> ValidRunes(const StatReading& reading) {
-  std::array<bool, kStatRunes> seen{};
-  std::vector<StatRune> runes;
-  for (const StatRune& r : reading.runes) {
-    if (r.rune < 0 || r.rune >= kStatRunes || seen[static_cast<std::size_t>(r.rune)]) continue;
-    seen[static_cast<std::size_t>(r.rune)] = true;
-    runes.push_back(r);
+// The index of each pair of different runes in the upper triangle, row by row.
+constexpr auto kPairIndex = [] {
+  std::array<std::array<std::uint16_t, kStatRunes>, kStatRunes> index{};
+  int next = 0;
+  for (int a = 0; a < kStatRunes; ++a) {
+    for (int b = a + 1; b < kStatRunes; ++b) {
+      index[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(next);
+      index[static_cast<std::size_t>(b)][static_cast<std::size_t>(a)] = static_cast<std::uint16_t>(next);
+      ++next;
+    }
   }
-  return runes;
-}
+  return index;
+}();
 
-int PairIndex(int a, int b) {
-  if (a > b) std::swap(a, b);
-  // Row a of the upper triangle starts after the pairs of the rows above it.
-  return a * (2 * kStatRunes - a - 1) / 2 + (b - a - 1);
-}
+int PairIndex(int a, int b) { return kPairIndex[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]; }
 
 // ln of the p-value that holds at every look, corrected for `tests` tests: min(1, tests / E).
 double LogCorrected(double logEvidence, int tests) {
@@ -47,7 +44,7 @@ struct Tally {
   std::int64_t visible = 0, reversed = 0;
 };
 
-void CountReading(const std::vector<StatRune>& runes, const JournalStatistics& s, Tally& t) {
+void CountReading(std::span<const StatRune> runes, const JournalStatistics& s, Tally& t) {
   ++t.readings;
   const std::size_t size = runes.size();
   ++t.ofSize[size];
@@ -59,7 +56,8 @@ void CountReading(const std::vector<StatRune>& runes, const JournalStatistics& s
       ++t.visible;
       t.reversed += runes[i].upright ? 0 : 1;
     }
-    for (std::size_t j = i + 1; j < size; ++j) ++t.together[static_cast<std::size_t>(PairIndex(runes[i].rune, runes[j].rune))];
+    const auto& row = kPairIndex[rune];
+    for (std::size_t j = i + 1; j < size; ++j) ++t.together[row[static_cast<std::size_t>(runes[j].rune)]];
   }
 }
 
@@ -171,34 +169,63 @@ Audit Test(const Tally& t, const Tally& all, JournalStatistics& s, const Statist
 
 }  // namespace
 
-JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings, const StatisticsRequest& request) {
+struct StatisticsCounter::Counts {
   JournalStatistics s;
-  s.selection = request.selection;
+  Tally cast, byHand;
+};
+
+StatisticsCounter::StatisticsCounter() : counts_(std::make_unique<Counts>()) {
   for (int r = 0; r < kStatRunes; ++r) {
-    s.perRune[static_cast<std::size_t>(r)].rune = r;
-    s.perRune[static_cast<std::size_t>(r)].looksAlikeBothWays = RuneLooksAlikeBothWays(r);
+    counts_->s.perRune[static_cast<std::size_t>(r)].rune = r;
+    counts_->s.perRune[static_cast<std::size_t>(r)].looksAlikeBothWays = RuneLooksAlikeBothWays(r);
   }
-  Tally cast, byHand, all;
-  for (const StatReading& reading : readings) {
-    const std::vector<StatRune> runes = ValidRunes(reading);
-    ++s.readings;
-    s.runes += static_cast<std::int64_t>(runes.size());
-    (reading.castByProgram ? s.castReadings : s.byHandReadings) += 1;
-    for (const StatRune& r : runes) {
-      RuneFigures& f = s.perRune[static_cast<std::size_t>(r.rune)];
-      ++f.count;
-      ++(r.upright ? f.upright : f.reversed);
-      if (reading.castByProgram) {
-        ++f.cast;
-        f.castReversed += r.upright ? 0 : 1;
-      } else {
-        ++f.byHand;
-      }
+}
+
+StatisticsCounter::~StatisticsCounter() = default;
+
+// A reading's runes are counted without numbers outside 0..24 and without a repeated number
+// (which no cast gives, but a damaged record might).
+void StatisticsCounter::Add(bool castByProgram, std::span<const StatRune> given) {
+  JournalStatistics& s = counts_->s;
+  std::array<StatRune, kStatRunes> valid;
+  std::array<bool, kStatRunes> seen{};
+  std::size_t size = 0;
+  for (const StatRune& r : given) {
+    if (r.rune < 0 || r.rune >= kStatRunes || seen[static_cast<std::size_t>(r.rune)]) continue;
+    seen[static_cast<std::size_t>(r.rune)] = true;
+    valid[size++] = r;
+  }
+  const std::span<const StatRune> runes(valid.data(), size);
+  ++s.readings;
+  s.runes += static_cast<std::int64_t>(size);
+  (castByProgram ? s.castReadings : s.byHandReadings) += 1;
+  for (const StatRune& r : runes) {
+    RuneFigures& f = s.perRune[static_cast<std::size_t>(r.rune)];
+    ++f.count;
+    ++(r.upright ? f.upright : f.reversed);
+    if (castByProgram) {
+      ++f.cast;
+      f.castReversed += r.upright ? 0 : 1;
+    } else {
+      ++f.byHand;
     }
-    CountReading(runes, s, reading.castByProgram ? cast : byHand);
   }
-  for (std::size_t i = 0; i < all.together.size(); ++i) all.together[i] = cast.together[i] + byHand.together[i];
-  s.program = Test(cast, all, s, request, true);
-  s.own = Test(byHand, all, s, request, false);
+  CountReading(runes, s, castByProgram ? counts_->cast : counts_->byHand);
+}
+
+JournalStatistics StatisticsCounter::Result(const StatisticsRequest& request) const {
+  JournalStatistics s = counts_->s;
+  s.selection = request.selection;
+  Tally all;
+  for (std::size_t i = 0; i < all.together.size(); ++i)
+    all.together[i] = counts_->cast.together[i] + counts_->byHand.together[i];
+  s.program = Test(counts_->cast, all, s, request, true);
+  s.own = Test(counts_->byHand, all, s, request, false);
   return s;
+}
+
+JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings, const StatisticsRequest& request) {
+  StatisticsCounter counter;
+  for (const StatReading& reading : readings) counter.Add(reading.castByProgram, reading.runes);
+  return counter.Result(request);
 }

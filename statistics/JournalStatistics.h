@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "knowledge/Limits.h"
@@ -123,3 +125,20 @@ inline constexpr double kSignificance = 0.05;
 inline constexpr double kSecondSignificance = 0.01;
 
 JournalStatistics ComputeStatistics(const std::vector<StatReading>& readings, const StatisticsRequest& request = {});
+
+// The same, for readings kept in another form, given one at a time: ComputeStatistics is Add
+// for each reading, then Result.
+class StatisticsCounter {
+public:
+  StatisticsCounter();
+  ~StatisticsCounter();
+  StatisticsCounter(const StatisticsCounter&) = delete;
+  StatisticsCounter& operator=(const StatisticsCounter&) = delete;
+
+  void Add(bool castByProgram, std::span<const StatRune> runes);
+  JournalStatistics Result(const StatisticsRequest& request = {}) const;
+
+private:
+  struct Counts;
+  std::unique_ptr<Counts> counts_;
+};

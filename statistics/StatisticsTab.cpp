@@ -11,8 +11,14 @@ class StatisticsLink : public QObject {
 public:
   StatisticsLink(TJournalForm& form, StatisticsView* view) : QObject(view), form_(form), view_(view) {
     connect(&form, &TJournalForm::FilterChanged, this, [this] { Refresh(); });
-    connect(&form.Keeper(), &TJournalKeeper::ReadingsChanged, this, [this] { Refresh(); });
-    connect(&form.Keeper(), &TJournalKeeper::StateChanged, this, [this] { Refresh(); });
+    connect(&form.Keeper(), &TJournalKeeper::ReadingsChanged, this, [this] {
+      view_->ReadingsChanged();
+      Refresh();
+    });
+    connect(&form.Keeper(), &TJournalKeeper::StateChanged, this, [this] {
+      view_->ReadingsChanged();
+      Refresh();
+    });
     connect(&form, &TJournalForm::PageShown, this, [this] {
       if (stale_) Refresh();
     });

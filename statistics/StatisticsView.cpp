@@ -30,6 +30,8 @@ constexpr int kRuneRole = Qt::UserRole + 1;
 constexpr int kRuneColumns = 7;
 constexpr int kByHandColumn = 2;  // in both tables
 constexpr int kPairColumns = 5;
+// Periods and searches looked at in turn, each shown again at once while the readings stay.
+constexpr std::size_t kKeptQueries = 8;
 
 // A cell shown as text and sorted by the number behind it.
 class NumberItem : public QTableWidgetItem {
@@ -153,40 +155,70 @@ TJournalWorker& StatisticsView::Worker() {
 
 bool StatisticsView::Computing() const { return worker_ && worker_->Busy(TJournalWorker::Statistics); }
 
+void StatisticsView::ReadingsChanged() { ++changes_; }
+
+// While the sums are made the tab says so, and shows no figures of another selection.
+void StatisticsView::ShowComputing() {
+  shownKey_.reset();
+  summary_->setText(QStringLiteral("Статистика считается…"));
+  stats_ = JournalStatistics();
+  chart_->SetStatistics(stats_, names_);
+  runeTable_->setRowCount(0);
+  pairTable_->setRowCount(0);
+  pages_->setCurrentIndex(1);
+}
+
 void StatisticsView::SetReadings(std::vector<StatReading> readings, const QString& period, Selection selection) {
+  ShowComputing();
   auto given = std::make_shared<std::vector<StatReading>>(std::move(readings));
-  Compute({}, [given](const TJournal*) { return std::move(*given); }, period, selection);
+  Worker().Ask(
+      TJournalWorker::Statistics, {}, this,
+      [this, given, period, selection](const TJournal*, const std::atomic<bool>&) {
+        return TJournalWorker::TAnswer(
+            [this, stats = ComputeStatistics(*given, {selection}), period] { Show(stats, period); });
+      },
+      [this](const TJournalError& error) { ShowFailure(error); });
 }
 
 void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJournalFilter& filter,
                               const QString& period, Selection selection) {
-  Compute(journal, [filter](const TJournal* j) { return StatReadingsOf(j->Runes(filter)); }, period, selection);
-}
-
-void StatisticsView::Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period,
-                             Selection selection) {
-  if (!answered_) {
-    // The first time, the chart's page is laid out and painted while the sums are made, not
-    // with them.
-    summary_->setText(QStringLiteral("Статистика считается…"));
-    pages_->setCurrentIndex(1);
-  }
+  TQueryKey key{journal, filter, selection, changes_};
+  // The same query as shown: the worker only checks that no other copy of the program has
+  // changed the journal since.
+  const bool shown = shownKey_ == key && shownPeriod_ == period;
+  if (!shown) ShowComputing();
   Worker().Ask(
       TJournalWorker::Statistics, journal, this,
-      [this, readings = std::move(readings), period, selection](const TJournal* j, const std::atomic<bool>& stop) {
-        const std::vector<StatReading> read = readings(j);
-        if (stop) return TJournalWorker::TAnswer();  // superseded: the sums would be thrown away
-        return TJournalWorker::TAnswer([this, stats = ComputeStatistics(read, {selection}), period] {
-          answered_ = true;
+      [this, kept = kept_, key, period, shown](const TJournal* j, const std::atomic<bool>& stop) {
+        const std::int64_t version = j->DataVersion();
+        if (kept->version != version) {
+          kept->queries.clear();
+          kept->version = version;
+        }
+        auto& queries = kept->queries;
+        auto found = std::find_if(queries.begin(), queries.end(), [&](const auto& q) { return q.first == key; });
+        if (found != queries.end()) {
+          if (shown) return TJournalWorker::TAnswer([] {});
+          std::rotate(queries.begin(), found, found + 1);
+        } else {
+          const TJournalRunes runes = j->Runes(key.filter);
+          if (stop) return TJournalWorker::TAnswer();  // superseded: the sums would be thrown away
+          if (queries.size() == kKeptQueries) queries.pop_back();
+          queries.insert(queries.begin(), {key, StatisticsOf(runes, {key.selection})});
+        }
+        return TJournalWorker::TAnswer([this, stats = queries.front().second, key, period] {
           Show(stats, period);
+          shownKey_ = key;
+          shownPeriod_ = period;
         });
       },
-      [this](const TJournalError& error) {
-        answered_ = true;
-        const QString what = QString::fromUtf8(error.what());
-        ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
-                        .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
-      });
+      [this](const TJournalError& error) { ShowFailure(error); });
+}
+
+void StatisticsView::ShowFailure(const TJournalError& error) {
+  const QString what = QString::fromUtf8(error.what());
+  ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
+                  .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
 }
 
 void StatisticsView::Show(const JournalStatistics& stats, const QString& period) {
@@ -209,6 +241,7 @@ void StatisticsView::Show(const JournalStatistics& stats, const QString& period)
 }
 
 void StatisticsView::ShowTrouble(const QString& message) {
+  shownKey_.reset();
   summary_->setText(message);
   emptyNote_->setText(QStringLiteral("Статистику сейчас не построить: журнал не читается."));
   pages_->setCurrentWidget(emptyNote_);

@@ -1,12 +1,15 @@
 // The statistics of a selection of journal readings: a sentence saying what the numbers show,
 // a bar chart of the 25 runes, the table of their figures and the pairs that fall together most
 // against chance. Read and computed on a worker thread (the journal window's, or one of its
-// own); clicking a rune asks to see its readings.
+// own), the statistics of the last few selections kept there while the journal stays as it was;
+// clicking a rune asks to see its readings.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
@@ -42,6 +45,10 @@ public:
                 Selection selection = Selection::WholeJournal);
   // Reads and computes on `worker` (the journal window's) from now on, not on a worker of its own.
   void ComputeOn(TJournalWorker& worker);
+  // The journal's readings have changed, or another journal is open: statistics computed
+  // before are not shown again. (A change made by another copy of the program is seen by the
+  // worker's connection itself.)
+  void ReadingsChanged();
 
   // What is shown now (after Shown()).
   const JournalStatistics& Statistics() const { return stats_; }
@@ -71,12 +78,26 @@ protected:
 private:
   void BuildWindow();
   void FitTables();
-  using TReadingsQuery = std::function<std::vector<StatReading>(const TJournal* journal)>;
-  void Compute(const std::filesystem::path& journal, TReadingsQuery readings, const QString& period,
-               Selection selection);
+  // What a query's statistics depend on: the journal, the filter, the selection, and the
+  // readings as they were when asked (a count of the changes told).
+  struct TQueryKey {
+    std::filesystem::path journal;
+    TJournalFilter filter;
+    Selection selection = Selection::WholeJournal;
+    unsigned changes = 0;
+    bool operator==(const TQueryKey&) const = default;
+  };
+  // The statistics of the last few queries, the newest first, kept on the worker's thread for
+  // the journal's version as the worker's connection saw it.
+  struct TKept {
+    std::int64_t version = -1;
+    std::vector<std::pair<TQueryKey, JournalStatistics>> queries;
+  };
+  void ShowComputing();
   TJournalWorker& Worker();
   void Show(const JournalStatistics& stats, const QString& period);
   void ShowTrouble(const QString& message);
+  void ShowFailure(const TJournalError& error);
   void FillRuneTable();
   void FillPairTable();
   const Audit& TableAudit() const;
@@ -94,5 +115,8 @@ private:
   QTableWidget* runeTable_ = nullptr;
   QTableWidget* pairTable_ = nullptr;
   TJournalWorker* worker_ = nullptr;
-  bool answered_ = false;  // the worker has answered once
+  unsigned changes_ = 0;                 // ReadingsChanged() so far
+  std::optional<TQueryKey> shownKey_;    // the query whose statistics are shown, if any
+  QString shownPeriod_;
+  std::shared_ptr<TKept> kept_ = std::make_shared<TKept>();  // used on the worker's thread only
 };

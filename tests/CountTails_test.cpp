@@ -3,7 +3,9 @@
 // exact sums; tails far below the smallest double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +131,45 @@ TEST(CountTails, SaddlepointIsWithinOnePercentOfTheExactTailDownTo1e12) {
       }
     }
     EXPECT_GT(compared, 10);
+  }
+}
+
+// The exact tails of thousands of trials against the convolution of their masses summed term by
+// term, in long double: every count, the far tails included.
+TEST(CountTails, ExactTailsOfManyTrialsMatchTheFullConvolution) {
+  for (std::int64_t scale : {1, 20, 150}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::vector<TrialClass> classes = MixedJournal(scale);
+    std::vector<long double> masses{0.0L};  // ln of the masses
+    for (const TrialClass& t : classes) {
+      std::vector<long double> binomial(static_cast<std::size_t>(t.trials) + 1);
+      for (std::int64_t j = 0; j <= t.trials; ++j) {
+        binomial[static_cast<std::size_t>(j)] =
+            std::lgamma(static_cast<long double>(t.trials) + 1) - std::lgamma(static_cast<long double>(j) + 1) -
+            std::lgamma(static_cast<long double>(t.trials - j) + 1) + j * std::log(static_cast<long double>(t.p)) +
+            (t.trials - j) * std::log1p(-static_cast<long double>(t.p));
+      }
+      std::vector<long double> next(masses.size() + binomial.size() - 1, 0.0L);
+      for (std::size_t m = 0; m < next.size(); ++m) {
+        long double top = -std::numeric_limits<long double>::infinity(), sum = 0;
+        for (std::size_t j = 0; j < masses.size(); ++j)
+          if (m >= j && m - j < binomial.size()) top = std::max(top, masses[j] + binomial[m - j]);
+        for (std::size_t j = 0; j < masses.size(); ++j)
+          if (m >= j && m - j < binomial.size()) sum += std::exp(masses[j] + binomial[m - j] - top);
+        next[m] = top + std::log(sum);
+      }
+      masses = std::move(next);
+    }
+    const CountTails tails(classes, CountTails::Method::Exact);
+    long double atLeast = -std::numeric_limits<long double>::infinity();
+    for (std::size_t c = masses.size(); c-- > 1;) {
+      const long double big = std::max(atLeast, masses[c]);
+      atLeast = big + std::log(std::exp(atLeast - big) + std::exp(masses[c] - big));
+      const auto count = static_cast<std::int64_t>(c);
+      // Within 1e-11 of the tail, or of its logarithm where that is far below -1.
+      const auto truth = static_cast<double>(atLeast);
+      ASSERT_NEAR(tails.LogAtLeast(count), truth, 1e-11 * std::max(1.0, -truth)) << "c = " << c;
+    }
   }
 }
 

@@ -28,7 +28,7 @@ TEST(FromJournal, StatisticsOfAJournalFileMatchThoseOfItsReadings) {
   }
   TJournal journal(dir.Path() / "journal.sqlite");
 
-  const JournalStatistics fromFile = ComputeStatistics(StatReadingsOf(journal.Runes({})));
+  const JournalStatistics fromFile = StatisticsOf(journal.Runes({}));
   const JournalStatistics direct = ComputeStatistics(readings);
   EXPECT_EQ(fromFile.readings, 120);
   EXPECT_GT(fromFile.byHandReadings, 0);
@@ -48,10 +48,10 @@ TEST(FromJournal, StatisticsOfAJournalFileMatchThoseOfItsReadings) {
   // The same filter as the readings table: the first thirty days, and then one rune.
   TJournalFilter firstMonth;
   firstMonth.toUtcMs = 1767225600000 + 30 * 24 * 3600 * 1000LL;
-  EXPECT_EQ(ComputeStatistics(StatReadingsOf(journal.Runes(firstMonth))).readings, 30);
+  EXPECT_EQ(StatisticsOf(journal.Runes(firstMonth)).readings, 30);
   TJournalFilter withFehu;
   withFehu.rune = 6;
-  const JournalStatistics fehu = ComputeStatistics(StatReadingsOf(journal.Runes(withFehu)));
+  const JournalStatistics fehu = StatisticsOf(journal.Runes(withFehu));
   EXPECT_EQ(fehu.readings, direct.perRune[6].count);
   EXPECT_EQ(fehu.perRune[6].count, fehu.readings);
 }

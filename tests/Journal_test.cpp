@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <cstdio>
@@ -262,13 +263,22 @@ TEST(Journal, RowsRunesAndCounts) {
   EXPECT_FALSE(rows[0].runes[2].upright);
   EXPECT_EQ(rows[1].id, f.ids[0]);
 
-  const auto runes = f.journal.Runes(Period(Jan1 + 2 * Day, std::nullopt));
-  ASSERT_EQ(runes.size(), 3u);  // oldest first
-  EXPECT_EQ(runes[0].id, f.ids[2]);
-  EXPECT_EQ(runes[2].source, TReadingSource::Entered);
-  EXPECT_EQ(runes[0].source, TReadingSource::Cast);
-  ASSERT_EQ(runes[2].runes.size(), 3u);
-  EXPECT_EQ(runes[2].runes[0].rune, 20);
+  const TJournalRunes runes = f.journal.Runes(Period(Jan1 + 2 * Day, std::nullopt));
+  ASSERT_EQ(runes.size(), 3u);
+  ASSERT_EQ(runes.sources.size(), 3u);
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < runes.size(); ++i) {
+    sizes.push_back(runes.RunesOf(i).size());
+    if (runes.sources[i] == TReadingSource::Entered) {
+      ASSERT_EQ(runes.RunesOf(i).size(), 3u);
+      EXPECT_EQ(runes.RunesOf(i)[0].rune, 20);
+      EXPECT_FALSE(runes.RunesOf(i)[2].upright);
+    }
+  }
+  EXPECT_EQ(std::count(runes.sources.begin(), runes.sources.end(), TReadingSource::Entered), 1);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 5}));
+  EXPECT_EQ(runes.runes.size(), 11u);
 
   const auto all = f.journal.CountRunes({});
   EXPECT_EQ(all[2].upright, 2);

@@ -1,6 +1,7 @@
 // The «Статистика» tab of the journal window, over a real journal file: it counts the readings of
 // the window's period and search (not its rune filter), follows changes of the filter and new
-// readings, and a rune chosen in it filters the readings table to that rune.
+// readings, shows a selection looked at before again as computed afresh but never with figures
+// the readings have outgrown, and a rune chosen in it filters the readings table to that rune.
 #include "statistics/StatisticsTab.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
 #include "sample_records.h"
+#include "statistics/FromJournal.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
 
@@ -99,6 +101,85 @@ TEST_F(StatisticsTabTest, CountsTheReadingsOfTheWindowsPeriod) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing() && !view->Computing(); }, 10000));
   EXPECT_EQ(view->Statistics().readings, 21);
   EXPECT_EQ(view->Statistics().castReadings, 21 - view->Statistics().byHandReadings);
+}
+
+// What the view shows against the statistics of the journal file as it is now, read afresh.
+void ExpectAsComputedAfresh(const StatisticsView* view, const fs::path& path, const TJournalFilter& filter,
+                            Selection selection) {
+  const JournalStatistics fresh = StatisticsOf(TJournal(path).Runes(filter), {selection});
+  const JournalStatistics& shown = view->Statistics();
+  EXPECT_EQ(shown.readings, fresh.readings);
+  EXPECT_EQ(shown.byHandReadings, fresh.byHandReadings);
+  EXPECT_EQ(shown.runes, fresh.runes);
+  for (std::size_t r = 0; r < kStatRunes; ++r) {
+    EXPECT_EQ(shown.perRune[r].count, fresh.perRune[r].count) << "rune " << r;
+    EXPECT_EQ(shown.perRune[r].reversed, fresh.perRune[r].reversed) << "rune " << r;
+    EXPECT_EQ(shown.program.runes[r].logCorrected, fresh.program.runes[r].logCorrected) << "rune " << r;
+  }
+  ASSERT_EQ(shown.program.topPairs.size(), fresh.program.topPairs.size());
+  for (std::size_t i = 0; i < fresh.program.topPairs.size(); ++i)
+    EXPECT_EQ(shown.program.topPairs[i].together, fresh.program.topPairs[i].together) << "pair " << i;
+}
+
+// Shows the tab and checks that, until its new statistics come, it says it is computing and
+// shows no figures: none of the selection or the readings it showed before.
+void ShowTabAnew(TJournalForm* form, StatisticsView* view) {
+  form->Tabs->setCurrentWidget(view);
+  if (view->Computing()) {
+    EXPECT_EQ(view->SummaryText(), QStringLiteral("Статистика считается…"));
+    EXPECT_EQ(view->Statistics().readings, 0);
+    EXPECT_EQ(view->RuneTable()->rowCount(), 0);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->Computing(); }, 10000));
+}
+
+TEST_F(StatisticsTabTest, ASelectionShownAgainIsAsComputedAfreshAndChangesAreNeverShownWithOldFigures) {
+  TJournalForm* form = Open();
+  StatisticsView* view = TabOf(form);
+  ASSERT_TRUE(view);
+  const auto showPeriod = [&](TPeriod period) {
+    form->Tabs->setCurrentIndex(0);
+    form->PeriodBox->setCurrentIndex(static_cast<int>(period));
+    ShowTabAnew(form, view);
+  };
+  ShowTabAnew(form, view);
+  ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
+  const QString wholeSummary = view->SummaryText();
+
+  // The week, then the whole journal again: the kept statistics, the same as computed afresh.
+  showPeriod(TPeriod::Week);
+  EXPECT_EQ(view->Statistics().readings, 20);
+  showPeriod(TPeriod::AllTime);
+  EXPECT_EQ(view->SummaryText(), wholeSummary);
+  ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
+
+  // A reading cast while the tab is hidden.
+  form->Tabs->setCurrentIndex(0);
+  main->New2->actions()[0]->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing(); }, 10000));
+  ShowTabAnew(form, view);
+  EXPECT_EQ(view->Statistics().readings, 61);
+  ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
+
+  // A reading deleted while the tab is hidden.
+  form->Tabs->setCurrentIndex(0);
+  main->Journal->Delete({1});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing(); }, 10000));
+  ShowTabAnew(form, view);
+  EXPECT_EQ(view->Statistics().readings, 60);
+  ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
+
+  // Readings added by another copy of the program, which this one is not told of: the week and
+  // back again, and the whole journal is counted anew.
+  showPeriod(TPeriod::Week);
+  {
+    TJournal other(path);
+    TJournalReading reading = other.Load(2).value();
+    other.RecordAll(std::vector<TJournalReading>(2, reading));
+  }
+  showPeriod(TPeriod::AllTime);
+  EXPECT_EQ(view->Statistics().readings, 62);
+  ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
 }
 
 TEST_F(StatisticsTabTest, ARuneChosenFiltersTheReadingsButNotTheStatistics) {
