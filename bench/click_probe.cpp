@@ -178,6 +178,9 @@ int main(int argc, char* argv[]) {
     clicks.push_back(app.elapsed);
     if (i < Clicks - 1) {
       child->close();
+      // Gone now, as in the program's event loop: outside a loop Qt would keep every closed
+      // window until the next loop starts, the dialog's.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       app.processEvents();
     }
   }
