@@ -265,7 +265,12 @@ TMDIChild* TMainForm::ActiveChild() const {
 TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
                                  std::function<void(TMDIChild&)> painted) {
   TSpreadHooks hooks;
-  hooks.painted = std::move(painted);
+  // The interpretation dialog is built while the reader looks at the first spread, so that the
+  // first F9 finds it ready; it waits for the spread's first frame, which it would delay.
+  hooks.painted = [this, painted = std::move(painted)](TMDIChild& child) {
+    if (painted) painted(child);
+    if (!interpretDialog_) QTimer::singleShot(0, this, [this] { InterpretDialog()->ensurePolished(); });
+  };
   // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {
     InterpretDialog()->ShowInterpretation(child.desk, child.tpl, knowledge, first, child.Details);
