@@ -73,7 +73,8 @@ public:
   TMDIChild* ActiveChild() const;
 
   // The window's dialogs, each made when first asked for and owned by the window: a dialog is
-  // costly to build at start and most runs never open some of them.
+  // costly to build at start and most runs never open some of them. The interpretation dialog
+  // is also made once the first spread window is on the screen, before F9 asks for it.
   QFileDialog* OpenDialog();
   TInterpretForm* InterpretDialog();
   TAboutBox* AboutDialog();
