@@ -262,8 +262,19 @@ TMDIChild* TMainForm::ActiveChild() const {
   return qobject_cast<TMDIChild*>(MdiArea->currentSubWindow());
 }
 
-TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title) {
+TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
+                                 std::function<void(TMDIChild&)> painted) {
   TSpreadHooks hooks;
+  // The interpretation dialog is built while the reader looks at the first spread, so that the
+  // first F9 finds it ready; it waits for the spread's first frame, which it would delay.
+  hooks.painted = [this, painted = std::move(painted)](TMDIChild& child) {
+    if (painted) painted(child);
+    if (!interpretDialog_) QTimer::singleShot(0, this, [this] {
+      TInterpretForm* dialog = InterpretDialog();
+      dialog->ensurePolished();
+      dialog->winId();  // makes its window of the window system, which F9 then only shows
+    });
+  };
   // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {
     InterpretDialog()->ShowInterpretation(child.desk, child.tpl, knowledge, first, child.Details);
@@ -278,11 +289,20 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
 
 TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
                                  TReadingSource source) {
-  TMDIChild* child = MakeSpread(tpl, std::move(desk), title);
+  // The cast is given to the journal once the window's first picture is out: written at once, it
+  // would share that frame's time. Until then the window's hook holds it, with the time of the
+  // cast; the question is the one typed by the time it is given.
+  std::function<void(TMDIChild&)> record;
+  const bool recording = Journal->Recording();
+  if (recording) {
+    record = [this, reading = NewReading(tpl, desk.runes, QString(), source)](TMDIChild& child) mutable {
+      reading.question = child.Question().toStdString();
+      Journal->Record(std::move(reading), &child, [window = &child](int64_t id) { window->SetReadingId(id); });
+    };
+  }
+  TMDIChild* child = MakeSpread(tpl, std::move(desk), title, std::move(record));
   child->Details.enteredByHand = source == TReadingSource::Entered;
-  if (!Journal->Recording()) child->MarkNotKept();
-  Journal->Record(NewReading(child->tpl, child->desk.runes, child->Question(), source), child,
-                  [child](int64_t id) { child->SetReadingId(id); });  // before the window is first shown
+  if (!recording) child->MarkNotKept();
   AddChild(*MdiArea, child);
   child->FitSpread(MdiArea->viewport()->rect());
   return child;

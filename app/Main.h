@@ -3,6 +3,7 @@
 // start-up, which builds it from the knowledge files, is app/StartUp.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
   // Opens a spread window on `desk`, a spread laid out on `tpl`, under `title`, and makes it
   // the active one. Every new spread goes through here (a template entry under "Новый" casts
   // a spread of its template and calls it; runes entered by hand come with `source` Entered):
-  // it is recorded in the journal, when recording is on, before the window is first shown.
+  // it is recorded in the journal, when recording is on, once the window's first picture is on
+  // the screen (or it closes unpainted), with the question typed by then.
   // Throws std::runtime_error when the spread does not fit the template.
   TMDIChild* OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
                         TReadingSource source = TReadingSource::Cast);
@@ -71,7 +73,8 @@ public:
   TMDIChild* ActiveChild() const;
 
   // The window's dialogs, each made when first asked for and owned by the window: a dialog is
-  // costly to build at start and most runs never open some of them.
+  // costly to build at start and most runs never open some of them. The interpretation dialog
+  // is also made once the first spread window is on the screen, before F9 asks for it.
   QFileDialog* OpenDialog();
   TInterpretForm* InterpretDialog();
   TAboutBox* AboutDialog();
@@ -171,7 +174,8 @@ private:
   void JournalRecord1Execute();
   void Learn1Execute();
   void PlaceCaptions1Execute();
-  TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title);
+  TMDIChild* MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const QString& title,
+                        std::function<void(TMDIChild&)> painted = {});
 
   bool Always() const;
   bool TemplatesUpdate() const;

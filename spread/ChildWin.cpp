@@ -237,9 +237,25 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   LayoutPaintBox();
   setWindowTitle(title);
   Details.cast = QDateTime::currentDateTime();
+  if (hooks_.painted) {
+    paintWait_ = new QTimer(this);
+    paintWait_->setSingleShot(true);
+    connect(paintWait_, &QTimer::timeout, this, &TMDIChild::TellPainted);
+    paintWait_->start(PaintWaitMs);
+  }
 }
 
-TMDIChild::~TMDIChild() { FlushQuestion(); }
+TMDIChild::~TMDIChild() {
+  TellPainted();
+  FlushQuestion();
+}
+
+void TMDIChild::TellPainted() {
+  if (paintTold_ || !hooks_.painted) return;
+  paintTold_ = true;
+  paintWait_->stop();
+  hooks_.painted(*this);
+}
 
 QString TMDIChild::Question() const { return QuestionEdit->text(); }
 
@@ -260,6 +276,7 @@ void TMDIChild::SetReadingId(int64_t id) {
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
+  TellPainted();
   FlushQuestion();
   QMdiSubWindow::closeEvent(event);
 }
@@ -442,6 +459,11 @@ void TMDIChild::PaintBoxPaint(QPainter& painter) {
     // Over a caption the arrow stands just above it.
     const int band = captions_ ? DrawCaption(painter, cell, PlaceTitle(tpl, static_cast<int>(i))) : 0;
     DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1 - band), desk.runes[i], 14);
+  }
+  // Queued: it runs once this frame is painted and flushed to the screen.
+  if (!paintQueued_ && !paintTold_ && hooks_.painted) {
+    paintQueued_ = true;
+    QMetaObject::invokeMethod(this, &TMDIChild::TellPainted, Qt::QueuedConnection);
   }
 }
 

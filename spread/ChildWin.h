@@ -34,6 +34,11 @@ struct TSpreadHooks {
   // The question line was edited: called once the typing pauses, and when the window closes
   // with an edit not yet told.
   std::function<void(TMDIChild& child)> questionEdited;
+  // The window's first picture is on the screen: called once, just after the frame that first
+  // paints its spread; or, for a window that is never painted (minimised, covered, never
+  // shown), when it closes or goes, and at the latest PaintWaitMs after it was made. What need
+  // not delay the first picture waits for this.
+  std::function<void(TMDIChild& child)> painted;
 };
 
 class TMDIChild : public QMdiSubWindow {
@@ -50,6 +55,9 @@ public:
   TMDIChild(const TRuneDeskTpl& tpl, TKnowledgePtr knowledge, TSpreadHooks hooks = {},
             QWidget* parent = nullptr);
   ~TMDIChild() override;
+
+  // How long the painted hook waits for a first paint that does not come.
+  static constexpr int PaintWaitMs = 1000;
 
   // The question line above the runes («Вопрос:»).
   QString Question() const;
@@ -128,6 +136,8 @@ private:
   bool RuneKey(int position, int key);
   void FormResize();
   void PaintBoxPaint(QPainter& painter);
+  // Calls the painted hook, the first time only.
+  void TellPainted();
 
   const TKnowledgePtr knowledge_;
   const TSpreadHooks hooks_;
@@ -139,6 +149,9 @@ private:
   QString lastFile_;
   QTimer* questionTimer_ = nullptr;
   bool questionEdited_ = false;  // since the owner was last told
+  QTimer* paintWait_ = nullptr;
+  bool paintQueued_ = false;  // the painted hook is called once the first frame is out
+  bool paintTold_ = false;
   int64_t readingId_ = 0;
   bool captions_ = false;
 };

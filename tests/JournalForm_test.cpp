@@ -64,9 +64,13 @@ struct JournalFixture : ::testing::Test {
   }
 
   // Waits, with a limit, until the changes given to the journal are in it; they are written on
-  // the journal's own thread.
+  // the journal's own thread, a new spread once its window is painted.
   static void Written(TMainForm& form) {
-    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Journal->Writing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&form] {
+      const TMDIChild* cast = form.ActiveChild();
+      const bool given = !cast || cast->ReadingId() != 0 || !form.Journal->Recording() || !form.Journal->Journal();
+      return given && !form.Journal->Writing();
+    }, 10000));
   }
 
   TJournalForm* OpenJournalWindow(TMainForm& form) {

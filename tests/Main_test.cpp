@@ -34,6 +34,7 @@
 #include "platform/QtText.h"
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "journal/JournalKeeper.h"
 #include "knowledge/Cp1251.h"
 #include "knowledge/TextLines.h"
 #include "platform/RichEdit.h"
@@ -845,4 +846,95 @@ TEST_F(MainFixture, PlaceCaptionsAreFollowedByEveryDeskAndRemembered) {
   form->PlaceCaptions1->trigger();
   EXPECT_FALSE(first->PlaceCaptions());
   EXPECT_FALSE(ProgramSettings().value(QLatin1String(PlaceCaptionsKey)).toBool());
+}
+
+namespace {
+
+// Counts the paint events of one widget.
+class TPaintCount : public QObject {
+public:
+  explicit TPaintCount(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A new spread is given to the journal once its window is painted; until then the window holds
+// it, and however the window ends (closed or never painted, the program quit at once) the
+// reading is recorded once, with the question typed before it had an id.
+TEST_F(MainFixture, ACastIsRecordedAfterItsFirstPaintAndNeverLost) {
+  enum class TEnd { Painted, ClosedUnpainted, NeverShown, ProgramQuit };
+  for (const TEnd end : {TEnd::Painted, TEnd::ClosedUnpainted, TEnd::NeverShown, TEnd::ProgramQuit}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const std::filesystem::path path = dir.Path() / ("journal" + std::to_string(static_cast<int>(end)) + ".sqlite");
+    std::unique_ptr<TMainForm> form = CreateMainForm(files);
+    ASSERT_TRUE(form);
+    QStringList messages;
+    form->Journal->ShowMessage = [&messages](const QString& message) { messages << message; };
+    form->Journal->SetRecording(true);
+    form->Journal->OpenNow(path);
+    ASSERT_NE(form->Journal->Journal(), nullptr);
+    if (end != TEnd::NeverShown) {
+      form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    form->New2->actions()[1]->trigger();
+    QPointer<TMDIChild> child = form->ActiveChild();
+    ASSERT_TRUE(child);
+    const TPaintCount* painted = new TPaintCount(child->PaintBox);
+    const std::vector<TRune> runes = child->desk.runes;
+    EXPECT_FALSE(form->Journal->Writing());  // nothing is written before the window is painted
+    const QString question = QStringLiteral("Что скажут руны?");
+    for (const QChar c : question) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(child->QuestionEdit, &press);
+    }
+
+    switch (end) {
+      case TEnd::Painted:
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Journal->Writing() || child->ReadingId() != 0; }, 10000));
+        EXPECT_GT(painted->paints, 0);
+        break;
+      case TEnd::ClosedUnpainted:
+        EXPECT_EQ(painted->paints, 0);
+        child->close();
+        break;
+      case TEnd::NeverShown:
+        // Not painted within its wait, it is given all the same.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Journal->Writing() || child->ReadingId() != 0; },
+                                    TMDIChild::PaintWaitMs + 10000));
+        EXPECT_EQ(painted->paints, 0);
+        break;
+      case TEnd::ProgramQuit:
+        form.reset();
+        break;
+    }
+    if (form) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Journal->Writing(); }, 10000));
+      if (child) {
+        EXPECT_NE(child->ReadingId(), 0);
+        child->close();  // once recorded, closing records nothing more
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Journal->Writing(); }, 10000));
+      }
+      form.reset();
+    }
+    TJournal journal(path);
+    ASSERT_EQ(journal.Count({}), 1);
+    const std::optional<TJournalReading> reading = journal.Load(journal.Find({}).at(0));
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(QString::fromStdString(reading->question), question);
+    ASSERT_EQ(reading->runes.size(), runes.size());
+    for (std::size_t i = 0; i < runes.size(); ++i) {
+      EXPECT_EQ(reading->runes[i].rune, runes[i].rune);
+      EXPECT_EQ(reading->runes[i].upright, runes[i].upright);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+  }
 }

@@ -22,6 +22,7 @@
 #include "journal/JournalForm.h"
 #include "journal/JournalKeeper.h"
 #include "sample_records.h"
+#include "spread/ChildWin.h"
 #include "statistics/FromJournal.h"
 #include "statistics/SampleJournal.h"
 #include "statistics/StatisticsView.h"
@@ -97,8 +98,11 @@ TEST_F(StatisticsTabTest, CountsTheReadingsOfTheWindowsPeriod) {
 
   // A spread cast while the tab is shown is counted at once.
   main->New2->actions()[0]->trigger();
-  // Written on the journal's own thread, then counted.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing() && !view->Computing(); }, 10000));
+  // Given to the journal once its window is painted, written on the journal's own thread, then
+  // counted.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return main->ActiveChild()->ReadingId() != 0 && !main->Journal->Writing() && !view->Computing();
+  }, 10000));
   EXPECT_EQ(view->Statistics().readings, 21);
   EXPECT_EQ(view->Statistics().castReadings, 21 - view->Statistics().byHandReadings);
 }
