@@ -274,6 +274,22 @@ TJournalKeeper::~TJournalKeeper() {
   if (cancel_) cancel_->Cancel();
   Join();
   writer_.reset();
+  KeepEarlyWaiting();
+}
+
+void TJournalKeeper::KeepEarlyWaiting() {
+  if (early_.empty() || path_.empty()) return;
+  const std::filesystem::path spool = SpoolPath(path_);
+  std::vector<TJournalChange> changes;
+  // A damaged waiting file is not written over: it is set aside at the next opening.
+  if (!LoadSpool(spool, changes)) return;
+  for (TEarly& early : early_) changes.push_back(std::move(early.change));
+  early_.clear();
+  try {
+    SaveSpool(spool, changes);
+  } catch (const TJournalError&) {
+    // The folder cannot be written: there is nowhere left to keep them.
+  }
 }
 
 void TJournalKeeper::Join() {
@@ -541,6 +557,7 @@ void TJournalKeeper::Failed(const TJournalError& error) {
   writer_.reset();  // what it holds stays in the waiting file beside the journal
   ++writerGeneration_;
   pending_.clear();
+  KeepEarlyWaiting();  // and so do the changes given while it was opening
   early_.clear();
   inFlight_ = 0;
   emit StateChanged();

@@ -147,6 +147,9 @@ private:
   void Refused(const TJournalError& error);
   void Landed();
   void Join();
+  // Puts the changes given while the journal was opening into its waiting file, for the next
+  // opening, when the keeper goes or the opening failed before they could be written.
+  void KeepEarlyWaiting();
   // The first steps of either way of opening: the opening (and check) before is called off and
   // waited for, and the journal held so far let go.
   void StartOpening(const std::filesystem::path& path, bool remember);

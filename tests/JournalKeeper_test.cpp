@@ -239,6 +239,37 @@ TEST_F(JournalKeeperTest, ChangesLeftWaitingAreWrittenAtTheNextOpening) {
   EXPECT_TRUE(fs::exists(dir.Path() / "journal.sqlite-waiting-damaged"));
 }
 
+// A cast given while the journal is still opening is not lost when the program ends first, nor
+// when the opening fails and the user goes on without the journal: it waits beside the file.
+TEST_F(JournalKeeperTest, CastsGivenWhileTheJournalOpensWaitWhenTheOpeningNeverEnds) {
+  const fs::path path = dir.Path() / "journal.sqlite";
+  {
+    TJournalKeeper first;
+    first.ShowMessage = [](const QString&) {};
+    first.Open(path);
+    first.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("до открытия")), &first, [](int64_t) {});
+  }  // the program ends before the opening is delivered
+  ASSERT_TRUE(fs::exists(SpoolPath(path)));
+  keeper.Open(path);
+  ASSERT_TRUE(WaitFor([&] { return keeper.Journal() != nullptr && !keeper.Writing(); }));
+  const std::vector<int64_t> ids = keeper.Journal()->Find({});
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(keeper.Journal()->Load(ids[0])->question, "до открытия");
+
+  const fs::path damaged = dir.Write("damaged.sqlite", "SQLite format 3" + std::string(200, '\x7f'));
+  TJournalKeeper without;
+  without.ShowMessage = [](const QString&) {};
+  without.AskAboutDamage = [](const TJournalError&) { return TJournalKeeper::TDamagedChoice::GoOnWithout; };
+  without.Open(damaged);
+  without.Record(NewReading(OneRowTemplate(3), Runes, QStringLiteral("при повреждённом")), &without, [](int64_t) {});
+  ASSERT_TRUE(WaitFor([&] { return !without.Opening(); }));
+  EXPECT_EQ(without.Journal(), nullptr);
+  std::vector<TJournalChange> waiting;
+  ASSERT_TRUE(LoadSpool(SpoolPath(damaged), waiting));
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].reading.question, "при повреждённом");
+}
+
 namespace {
 
 // A closed journal of 400 readings of 13 runes: enough for each index to fill pages of its own.
