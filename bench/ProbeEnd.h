@@ -5,7 +5,8 @@
 //   idle                   the first moment the event loop waits (which can come before any paint);
 //   never                  the probe runs until it is ended, for a probe watching from outside.
 // With VELANTA_PROBE_SETTLE_MS=N the probe ends N milliseconds after that point instead, printing
-// the resident memory of the settled program ("rss <kB>"); with VELANTA_PROBE_PAINTS=1 it prints
+// the resident memory of the settled program ("rss <kB>"); with VELANTA_PROBE_T0 it prints the
+// time to the end point (see PrintReached); with VELANTA_PROBE_PAINTS=1 it prints
 // what had been painted at the end point ("paints …") to the standard error.
 #pragma once
 
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -39,8 +41,20 @@ inline QByteArray ProbeEndMode() {
   return mode.isEmpty() ? QByteArrayLiteral("painted") : mode;
 }
 
+// With VELANTA_PROBE_T0 (the monotonic clock in nanoseconds when the probe was started, as the
+// caller read it) it prints "reached <ms>": start to end point, without the teardown.
+inline void PrintReached() {
+  const QByteArray t0 = qgetenv("VELANTA_PROBE_T0");
+  if (t0.isEmpty()) return;
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  std::printf("reached %.3f\n", static_cast<double>(now.count() - t0.toLongLong()) / 1e6);
+  std::fflush(stdout);
+}
+
 // Ends the probe now, or once it has settled.
 inline void EndProbe() {
+  PrintReached();
   const int settle = qEnvironmentVariableIntValue("VELANTA_PROBE_SETTLE_MS");
   if (settle <= 0) {
     QCoreApplication::exit(0);

@@ -1,8 +1,9 @@
 // Times what the user waits for from outside the program: input goes in through XTEST, stamped
 // as it is sent, and every change of the screen comes back through DAMAGE on the root window,
 // stamped as it arrives. A step is done at the last drawing before 300 ms without drawing.
-// Not counted as drawing: rectangles of at most 150 px² (a caret's blink) and a small square
-// drawn again at the same place within a step (the fade of a line edit's clear button).
+// Not counted as drawing: rectangles of at most 150 px² (a caret's blink), and a small rectangle
+// (at most 40×40) inside the right end of a field drawn before it in the step: the fade of a
+// line edit's clear button, which Qt animates for some 150 ms after the first letter.
 //   screen_probe [--cpu N] [--log] < script
 // The script has one step a line:
 //   launch CMD ARG…   start CMD (on core N with --cpu), timed from the fork
@@ -36,7 +37,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -45,7 +45,11 @@ constexpr double QuietMs = 300;
 constexpr double NoDrawingMs = 10000;
 constexpr double LongestStepMs = 30000;
 constexpr long CaretArea = 150;
-constexpr int FadeSide = 40;  // the largest square taken for a clear button's fade
+// A field, as a line edit is drawn, and how far its clear button sits from its right end.
+constexpr int FadeSide = 40;
+constexpr int FieldHeight = 40;
+constexpr int FieldWidth = 100;
+constexpr int FieldEnd = 8;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -299,20 +303,27 @@ class TProbe {
     return true;
   }
 
-  // Whether a drawing is what the user waits for.
-  bool Counts(const XRectangle& area, std::set<std::tuple<int, int, int, int>>& squares) {
-    const long size = long{area.width} * area.height;
-    if (size <= CaretArea) return false;
-    if (area.width <= FadeSide && area.height <= FadeSide && std::abs(area.width - area.height) <= 2) {
-      // A small square drawn again where it was drawn before in this step is an animation.
-      if (!squares.insert({area.x, area.y, area.width, area.height}).second) return false;
+  // Whether a drawing is what the user waits for. `fields` are the field-shaped rectangles drawn
+  // so far in the step (a line edit, say).
+  static bool Counts(const XRectangle& area, std::vector<XRectangle>& fields) {
+    if (long{area.width} * area.height <= CaretArea) return false;
+    if (area.width <= FadeSide && area.height <= FadeSide) {
+      // A small rectangle at the right end of a field drawn before it is the field's clear button,
+      // fading in or out.
+      for (const XRectangle& field : fields) {
+        const int right = field.x + field.width, areaRight = area.x + area.width;
+        if (area.x >= field.x && areaRight <= right && right - areaRight <= FieldEnd && area.y >= field.y &&
+            area.y + area.height <= field.y + field.height)
+          return false;
+      }
     }
+    if (area.height <= FieldHeight && area.width >= FieldWidth) fields.push_back(area);
     return true;
   }
 
   bool Watch(const std::string& name, double start) {
     double first = -1, last = -1;
-    std::set<std::tuple<int, int, int, int>> squares;
+    std::vector<XRectangle> fields;
     const int fd = ConnectionNumber(display_);
     for (;;) {
       while (XPending(display_)) {
@@ -321,7 +332,7 @@ class TProbe {
         if (event.type != damageEvent_ + XDamageNotify) continue;
         const double at = NowMs();
         const auto& damage = *reinterpret_cast<XDamageNotifyEvent*>(&event);
-        const bool counts = Counts(damage.area, squares);
+        const bool counts = Counts(damage.area, fields);
         if (log_) {
           std::fprintf(stderr, "  %8.2f ms  %4d,%-4d %4dx%-4d%s\n", at - start, damage.area.x, damage.area.y,
                        damage.area.width, damage.area.height, counts ? "" : "  (not counted)");
