@@ -12,6 +12,7 @@
 //   click X Y         a left click at a point of the screen
 //   pause MS          wait without timing (and without counting what is drawn meanwhile)
 //   run CMD…          run a shell command and wait for it, untimed (a screenshot, say)
+//   maybe STEP        STEP, which may draw nothing: then it ends after 1 s and prints "-" for both
 // For every timed step it prints "step<TAB>first ms<TAB>done ms" (from the input); a step that
 // draws nothing within 10 s is an error, and the probe exits with status 1. At the end the
 // launched program is asked to end (SIGTERM), and killed when it does not within 2 s.
@@ -21,6 +22,7 @@
 #include <X11/extensions/Xdamage.h>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ namespace {
 
 constexpr double QuietMs = 300;
 constexpr double NoDrawingMs = 10000;
+constexpr double MaybeNoDrawingMs = 1000;
 constexpr double LongestStepMs = 30000;
 constexpr long CaretArea = 150;
 // A field, as a line edit is drawn, and how far its clear button sits from its right end.
@@ -81,6 +84,7 @@ KeySym KeySymOf(char32_t point) {
 }
 
 struct TStep {
+  bool maybe = false;  // may draw nothing
   std::string verb;
   std::vector<std::string> words;
   std::string line;
@@ -145,7 +149,7 @@ class TProbe {
     } else {
       Fail("unknown step: " + step.line);
     }
-    return Watch(step.line, start);
+    return Watch(step.line, start, step.maybe);
   }
 
  private:
@@ -262,6 +266,7 @@ class TProbe {
     child_ = fork();
     if (child_ < 0) Fail(std::string("fork: ") + std::strerror(errno));
     if (child_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a probe that is killed takes its program with it
       if (cpu_ >= 0) {
         cpu_set_t set;
         CPU_ZERO(&set);
@@ -321,7 +326,7 @@ class TProbe {
     return true;
   }
 
-  bool Watch(const std::string& name, double start) {
+  bool Watch(const std::string& name, double start, bool maybe) {
     double first = -1, last = -1;
     std::vector<XRectangle> fields;
     const int fd = ConnectionNumber(display_);
@@ -343,6 +348,11 @@ class TProbe {
       }
       const double now = NowMs();
       if (last >= 0 && now - last >= QuietMs) break;
+      if (last < 0 && maybe && now - start >= MaybeNoDrawingMs) {
+        std::printf("%s\t-\t-\n", name.c_str());
+        std::fflush(stdout);
+        return true;
+      }
       if (last < 0 && now - start >= NoDrawingMs) {
         std::fprintf(stderr, "screen_probe: «%s» drew nothing within %.0f ms\n", name.c_str(), NoDrawingMs);
         return false;
@@ -392,6 +402,10 @@ int main(int argc, char* argv[]) {
     TStep step;
     step.line = line;
     if (!(words >> step.verb) || step.verb[0] == '#') continue;
+    if (step.verb == "maybe") {
+      step.maybe = true;
+      if (!(words >> step.verb)) continue;
+    }
     for (std::string word; words >> word;) step.words.push_back(word);
     steps.push_back(std::move(step));
   }
