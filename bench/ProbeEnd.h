@@ -169,5 +169,10 @@ inline void EndProbeWhenSeen(std::function<void()> reached = EndProbe) {
     std::fprintf(stderr, "VELANTA_PROBE_END=%s is not one of painted, idle, never\n", mode.constData());
     std::exit(2);
   }
+  if (mode == "idle" && qEnvironmentVariableIntValue("VELANTA_PROBE_PAINTS") <= 0) {
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                     std::move(reached), Qt::SingleShotConnection);
+    return;
+  }
   new TPaintWatch(std::move(reached), mode == "idle");
 }
