@@ -1,9 +1,10 @@
-// A generated journal of 100,000 readings of mixed spreads, made once per machine and kept in
-// the temporary folder for the journal benchmarks.
+// A generated journal of mixed spreads (100,000 readings unless told), made once per machine and
+// size and kept in the temporary folder for the journal benchmarks and scripts/bench.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,19 +55,29 @@ inline std::filesystem::path BenchJournal(int readings = 100000) {
   const char* const words[] = {"работа", "любовь", "дом", "дорога", "деньги", "здоровье", "семья", "друг",
                                "ёлка", "учёба", "переезд", "решение", "выбор", "сделка", "встреча", "путь"};
   std::mt19937 random(2026);
-  TJournal journal(path);
+  // Made under another name and renamed once whole, so that a generation cut short is never
+  // taken for the journal.
+  auto making = path;
+  making += ".making";
+  std::filesystem::remove(making);
+  auto journal = std::make_unique<TJournal>(making);
+  // One transaction for every 100,000 readings: the batch is all the memory the generation needs.
+  constexpr std::size_t Batch = 100000;
   std::vector<TJournalReading> batch;
+  batch.reserve(std::min<std::size_t>(Batch, static_cast<std::size_t>(std::max(readings, 0))));
   const int64_t start = 1577836800000;  // 2020-01-01
   for (int i = 0; i < readings; ++i) {
     TJournalReading r = BenchReading(spreads[random() % spreads.size()], start + int64_t{i} * 1800000, random);
     r.question = std::string("Что ждёт ") + words[random() % 16] + " и " + words[random() % 16] + "?";
     if (i % 4 == 0) r.notes = std::string("Заметка о том, как ") + words[random() % 16] + " связан с делом " + std::to_string(i);
     batch.push_back(std::move(r));
-    if (batch.size() == 5000) {
-      journal.RecordAll(batch);
+    if (batch.size() == Batch) {
+      journal->RecordAll(batch);
       batch.clear();
     }
   }
-  journal.RecordAll(batch);
+  journal->RecordAll(batch);
+  journal.reset();
+  std::filesystem::rename(making, path);
   return path;
 }
