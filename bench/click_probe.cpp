@@ -146,7 +146,7 @@ int main(int argc, char* argv[]) {
 
   std::unique_ptr<TMainForm> form = CreateMainForm(files);
   if (!form) return 1;
-  if (!journal.empty()) form->Journal->OpenWhenIdle(journal, false);  // as the program starts
+  if (!journal.empty()) form->Journal->OpenAfterFirstPaint(journal, false, form.get());  // as the program starts
   form->showMaximized();
   WaitUntil(app, [&] { return form->isVisible() && !form->Journal->Opening(); });
   if (!journal.empty() && form->Journal->Journal() == nullptr) {
