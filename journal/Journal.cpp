@@ -253,17 +253,46 @@ std::optional<TJournalReading> TJournal::Load(int64_t id) const {
   return r;
 }
 
+namespace {
+
+// What each sort orders by: its own column (none for the date), then the cast time and the id,
+// so that every row has a place of its own. The typed texts are compared as the user reads them.
+const char* const SortColumns[] = {nullptr, "r.spread", "r.question", "r.runes"};
+
+// The sort's own term, or empty for the date.
+std::string SortTerm(TJournalSort sort) {
+  const char* column = SortColumns[static_cast<int>(sort)];
+  if (!column) return {};
+  const bool folded = sort == TJournalSort::Spread || sort == TJournalSort::Question;
+  return std::string(column) + (folded ? " COLLATE velanta_fold" : "");
+}
+
+std::string KeyTerms(TJournalSort sort) {
+  const std::string term = SortTerm(sort);
+  return (term.empty() ? term : term + ", ") + "r.cast_utc, r.id";
+}
+
+std::string OrderBy(TJournalSort sort, bool descending) {
+  const std::string direction = descending ? " DESC" : " ASC";
+  const std::string term = SortTerm(sort);
+  return " ORDER BY " + (term.empty() ? term : term + direction + ", ") + "r.cast_utc" + direction + ", r.id" + direction;
+}
+
+// " WHERE " or " AND ": what joins one more term to `where`.
+const char* Joiner(const TWhere& where) { return where.sql.empty() ? " WHERE " : " AND "; }
+
+// The rows that come after `key` in the order: `(key terms) < (?, ?, ?)` going down.
+std::string AfterKey(TJournalSort sort, bool descending, std::size_t values) {
+  std::string places = "?";
+  for (std::size_t i = 1; i < values; ++i) places += ", ?";
+  return "(" + KeyTerms(sort) + (descending ? ") < (" : ") > (") + places + ")";
+}
+
+}  // namespace
+
 std::vector<int64_t> TJournal::Find(const TJournalFilter& filter, TJournalSort sort, bool descending) const {
-  static const char* const Orders[] = {
-      " ORDER BY r.cast_utc %, r.id %",
-      " ORDER BY r.spread COLLATE velanta_fold %, r.cast_utc %, r.id %",
-      " ORDER BY r.question COLLATE velanta_fold %, r.cast_utc %, r.id %",
-      " ORDER BY r.runes %, r.cast_utc %, r.id %",
-  };
-  std::string order = Orders[static_cast<int>(sort)];
-  for (std::size_t at; (at = order.find('%')) != std::string::npos;) order.replace(at, 1, descending ? "DESC" : "ASC");
   const TWhere where = WhereOf(filter);
-  TStatement select(db_, "SELECT r.id FROM readings r" + where.sql + order, path_);
+  TStatement select(db_, "SELECT r.id FROM readings r" + where.sql + OrderBy(sort, descending), path_);
   select.BindAll(where.values);
   std::vector<int64_t> ids;
   while (select.Step()) ids.push_back(select.Int(0));
@@ -294,6 +323,62 @@ std::vector<TReadingRow> TJournal::Rows(std::span<const int64_t> ids) const {
     select.Reset();
   }
   return rows;
+}
+
+TReadingPage TJournal::Page(const TJournalFilter& filter, TJournalSort sort, bool descending, const TRowKey& after,
+                           int64_t skip, int64_t limit) const {
+  TWhere where = WhereOf(filter);
+  std::vector<TValue> values = {static_cast<int64_t>(RowQuestionLimit)};
+  values.insert(values.end(), where.values.begin(), where.values.end());
+  std::string sql = "SELECT r.id, r.cast_utc, r.utc_offset, r.source, r.spread, substr(r.question, 1, ?), r.runes";
+  // The key's own column: the spread and the runes are read for the line anyway, the question
+  // only in part.
+  static const int KeyColumns[] = {-1, 4, 7, 6};
+  const int keyColumn = KeyColumns[static_cast<int>(sort)];
+  if (sort == TJournalSort::Question) sql += ", r.question";
+  sql += " FROM readings r" + where.sql;
+  if (!after.values.empty()) {
+    sql += Joiner(where) + AfterKey(sort, descending, after.values.size());
+    values.insert(values.end(), after.values.begin(), after.values.end());
+  }
+  sql += OrderBy(sort, descending) + " LIMIT ? OFFSET ?";
+  values.emplace_back(std::max<int64_t>(limit, 0));
+  values.emplace_back(std::max<int64_t>(skip, 0));
+  TStatement select(db_, sql, path_);
+  select.BindAll(values);
+  TReadingPage page;
+  while (select.Step()) {
+    const int64_t id = select.Int(0);
+    page.rows.push_back({id, StoredTime(select.Int(1)), StoredOffset(select.Int(2)), SourceOf(select.Int(3)),
+                         select.Text(4), select.Text(5), RunesFromBlob(select.Text(6))});
+    page.last.values.clear();
+    if (keyColumn >= 0) page.last.values.push_back(select.Value(keyColumn));
+    page.last.values.push_back(select.Value(1));
+    page.last.values.emplace_back(id);
+    if (page.rows.size() == 1) page.first = page.last;
+  }
+  return page;
+}
+
+std::optional<int64_t> TJournal::PlaceOf(int64_t id, const TJournalFilter& filter, TJournalSort sort,
+                                         bool descending) const {
+  const TWhere where = WhereOf(filter);
+  const char* const column = SortColumns[static_cast<int>(sort)];
+  TStatement key(db_, std::string("SELECT ") + (column ? column : "NULL") + ", r.cast_utc FROM readings r" + where.sql +
+                          Joiner(where) + "r.id = ?",
+                 path_);
+  key.BindAll(where.values).Bind(static_cast<int>(where.values.size()) + 1, id);
+  if (!key.Step()) return std::nullopt;
+  std::vector<TValue> values = where.values;
+  if (column) values.push_back(key.Value(0));
+  values.push_back(key.Value(1));
+  values.emplace_back(id);
+  // The rows before it are those it comes after in the other direction.
+  TStatement count(db_, "SELECT count(*) FROM readings r" + where.sql + Joiner(where) +
+                            AfterKey(sort, !descending, values.size() - where.values.size()),
+                   path_);
+  count.BindAll(values);
+  return count.Step() ? count.Int(0) : 0;
 }
 
 std::vector<TReadingRunes> TJournal::Runes(const TJournalFilter& filter) const {
