@@ -300,8 +300,27 @@ std::vector<int64_t> TJournal::Find(const TJournalFilter& filter, TJournalSort s
 }
 
 int64_t TJournal::Count(const TJournalFilter& filter) const {
-  const TWhere where = WhereOf(filter);
-  TStatement select(db_, "SELECT count(*) FROM readings r" + where.sql, path_);
+  // The words alone, or a rune alone, are counted in their own index, without reading the
+  // readings: the index has a row for each reading, kept with it in every change.
+  const std::string match = MatchQuery(filter.text);
+  const bool alone = !filter.fromUtcMs && !filter.toUtcMs && (match.empty() != (filter.rune < 0));
+  TWhere where;
+  std::string sql;
+  if (alone && !match.empty()) {
+    sql = "SELECT count(*) FROM readings_text WHERE readings_text MATCH ?";
+    where.values = {match};
+  } else if (alone) {
+    sql = "SELECT count(*) FROM reading_runes WHERE rune = ?";
+    where.values = {int64_t{filter.rune}};
+    if (filter.lie != TRuneLie::Any) {
+      sql += " AND upright = ?";
+      where.values.emplace_back(int64_t{filter.lie == TRuneLie::Upright ? 1 : 0});
+    }
+  } else {
+    where = WhereOf(filter);
+    sql = "SELECT count(*) FROM readings r" + where.sql;
+  }
+  TStatement select(db_, sql, path_);
   select.BindAll(where.values);
   return select.Step() ? select.Int(0) : 0;
 }
@@ -326,8 +345,17 @@ std::vector<TReadingRow> TJournal::Rows(std::span<const int64_t> ids) const {
 }
 
 TReadingPage TJournal::Page(const TJournalFilter& filter, TJournalSort sort, bool descending, const TRowKey& after,
-                           int64_t skip, int64_t limit) const {
-  TWhere where = WhereOf(filter);
+                           int64_t skip, int64_t limit, int64_t passing) const {
+  // By date, the page is read either by the cast index, testing each reading met, or from the
+  // readings that pass, sorted. The first reads about (skip + limit) × all ÷ passing readings,
+  // the second all that pass, each at several times the cost.
+  bool inCastOrder = false;
+  if (sort == TJournalSort::Date && passing > 0 && (filter.rune >= 0 || !MatchQuery(filter.text).empty())) {
+    TStatement last(db_, "SELECT max(id) FROM readings", path_);
+    const int64_t all = last.Step() ? last.Int(0) : 0;
+    inCastOrder = (std::max<int64_t>(skip, 0) + std::max<int64_t>(limit, 0)) * all < 4 * passing * passing;
+  }
+  TWhere where = WhereOf(filter, inCastOrder);
   std::vector<TValue> values = {static_cast<int64_t>(RowQuestionLimit)};
   values.insert(values.end(), where.values.begin(), where.values.end());
   std::string sql = "SELECT r.id, r.cast_utc, r.utc_offset, r.source, r.spread, substr(r.question, 1, ?), r.runes";

@@ -207,8 +207,9 @@ public:
   std::vector<TReadingRow> Rows(std::span<const int64_t> ids) const;
   // At most `limit` table lines of the readings that pass `filter`, in the order asked: after
   // the row whose key is `after` (from the first row when it has none), `skip` rows further on.
+  // `passing`, the Count of `filter` when it is known, lets the journal choose the faster way.
   TReadingPage Page(const TJournalFilter& filter, TJournalSort sort, bool descending, const TRowKey& after = {},
-                    int64_t skip = 0, int64_t limit = 64) const;
+                    int64_t skip = 0, int64_t limit = 64, int64_t passing = -1) const;
   // How many readings come before reading `id` among those that pass `filter`, in the order
   // asked; std::nullopt when it does not pass or is not there.
   std::optional<int64_t> PlaceOf(int64_t id, const TJournalFilter& filter, TJournalSort sort, bool descending) const;

@@ -65,9 +65,9 @@ TPageAsk PlanPage(int index, const TKnown& known, int64_t count) {
 }
 
 TPage ReadPage(const TJournal& journal, const TJournalFilter& filter, TJournalSort sort, bool descending,
-               const TPageAsk& ask) {
+               const TPageAsk& ask, int64_t count) {
   TReadingPage read = journal.Page(filter, sort, ask.backwards ? !descending : descending, ask.after, ask.skip,
-                                   ask.limit);
+                                   ask.limit, count);
   if (ask.backwards) {
     std::reverse(read.rows.begin(), read.rows.end());
     std::swap(read.first, read.last);
@@ -105,12 +105,12 @@ void TReadingsModel::Reload(int64_t keep) {
                                                                                        const std::atomic<bool>&) {
         const int64_t count = journal->Count(filter);
         std::map<int, TPage> pages;
-        if (count > 0) pages[0] = ReadPage(*journal, filter, sort, descending, PlanPage(0, {}, count));
+        if (count > 0) pages[0] = ReadPage(*journal, filter, sort, descending, PlanPage(0, {}, count), count);
         // The reading kept current comes with its page, wherever it is.
         if (const auto place = keep != 0 ? journal->PlaceOf(keep, filter, sort, descending) : std::nullopt;
             place && *place >= PageSize && *place < count) {
           const int index = static_cast<int>(*place / PageSize);
-          pages[index] = ReadPage(*journal, filter, sort, descending, PlanPage(index, EndsOf(pages), count));
+          pages[index] = ReadPage(*journal, filter, sort, descending, PlanPage(index, EndsOf(pages), count), count);
         }
         return [this, generation, count, pages = std::move(pages)]() mutable {
           if (generation != asked_) return;
@@ -182,7 +182,7 @@ void TReadingsModel::AskPages() {
         std::vector<std::pair<int, TPage>> read;
         for (const int index : wanted) {
           if (stop) break;
-          read.emplace_back(index, ReadPage(*journal, filter, sort, descending, PlanPage(index, known, count)));
+          read.emplace_back(index, ReadPage(*journal, filter, sort, descending, PlanPage(index, known, count), count));
           const TPage& page = read.back().second;
           if (!page.rows.empty()) known[index] = {page.first, page.last, static_cast<int64_t>(page.rows.size())};
         }

@@ -177,10 +177,10 @@ struct TTiedReadings {
 
 // Every page after `after`, `limit` rows at a time, each from the key of the one before, to the end.
 std::vector<int64_t> PageThrough(const TJournal& journal, const TJournalFilter& filter, TJournalSort sort,
-                                 bool descending, int64_t limit, TRowKey after = {}) {
+                                 bool descending, int64_t limit, TRowKey after = {}, int64_t passing = -1) {
   std::vector<int64_t> ids;
   for (;;) {
-    const TReadingPage page = journal.Page(filter, sort, descending, after, 0, limit);
+    const TReadingPage page = journal.Page(filter, sort, descending, after, 0, limit, passing);
     for (const TReadingRow& row : page.rows) ids.push_back(row.id);
     if (static_cast<int64_t>(page.rows.size()) < limit) return ids;
     after = page.last;
@@ -287,6 +287,8 @@ TEST(Journal, PagesByKeyGiveTheOrderOfAFullSort) {
         const std::vector<int64_t> all = f.journal.Find(filter, sort, descending);
         ASSERT_GT(all.size(), 12u);
         EXPECT_EQ(PageThrough(f.journal, filter, sort, descending, 7), all);
+        // Told how many pass, the journal may read the readings in another way: the same rows.
+        EXPECT_EQ(PageThrough(f.journal, filter, sort, descending, 7, {}, f.journal.Count(filter)), all);
         // A jump ahead: a known page's key and an offset land where the full sort has it.
         const TReadingPage first = f.journal.Page(filter, sort, descending, {}, 0, 4);
         const TReadingPage far = f.journal.Page(filter, sort, descending, first.last, 5, 3);
