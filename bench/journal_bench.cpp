@@ -74,6 +74,15 @@ void RuneFilterFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(RuneFilterFirstScreen)->Unit(benchmark::kMillisecond);
 
+// A word and a rune together, as the user narrows a search.
+void WordAndRuneFirstScreen(benchmark::State& state) {
+  TJournalFilter filter;
+  filter.text = "любовь";
+  filter.rune = 6;
+  FirstScreen(state, filter);
+}
+BENCHMARK(WordAndRuneFirstScreen)->Unit(benchmark::kMillisecond);
+
 void PeriodFilterFirstScreen(benchmark::State& state) {
   TJournalFilter filter;
   filter.fromUtcMs = 1577836800000 + int64_t{40000} * 1800000;  // a month of readings in the middle

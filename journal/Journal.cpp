@@ -300,25 +300,29 @@ std::vector<int64_t> TJournal::Find(const TJournalFilter& filter, TJournalSort s
 }
 
 int64_t TJournal::Count(const TJournalFilter& filter) const {
-  // The words alone, or a rune alone, are counted in their own index, without reading the
-  // readings: the index has a row for each reading, kept with it in every change.
+  // Without a period the readings themselves need not be read: the rune index has a row for
+  // each reading with the rune, the text index one for each reading, kept with it in every change.
   const std::string match = MatchQuery(filter.text);
-  const bool alone = !filter.fromUtcMs && !filter.toUtcMs && (match.empty() != (filter.rune < 0));
   TWhere where;
   std::string sql;
-  if (alone && !match.empty()) {
+  if (filter.fromUtcMs || filter.toUtcMs || (filter.rune < 0 && match.empty())) {
+    where = WhereOf(filter);
+    sql = "SELECT count(*) FROM readings r" + where.sql;
+  } else if (filter.rune < 0) {
     sql = "SELECT count(*) FROM readings_text WHERE readings_text MATCH ?";
     where.values = {match};
-  } else if (alone) {
+  } else {
     sql = "SELECT count(*) FROM reading_runes WHERE rune = ?";
     where.values = {int64_t{filter.rune}};
     if (filter.lie != TRuneLie::Any) {
       sql += " AND upright = ?";
       where.values.emplace_back(int64_t{filter.lie == TRuneLie::Upright ? 1 : 0});
     }
-  } else {
-    where = WhereOf(filter);
-    sql = "SELECT count(*) FROM readings r" + where.sql;
+    if (!match.empty()) {
+      // Each reading with the rune is looked for among those with the words, not the other way.
+      sql += " AND +reading_id IN (SELECT rowid FROM readings_text WHERE readings_text MATCH ?)";
+      where.values.emplace_back(match);
+    }
   }
   TStatement select(db_, sql, path_);
   select.BindAll(where.values);

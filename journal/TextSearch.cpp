@@ -106,7 +106,10 @@ TWhere WhereOf(const TJournalFilter& filter, bool inCastOrder) {
     where.values.emplace_back(*filter.toUtcMs);
   }
   if (filter.rune >= 0) {
-    std::string term = id + " IN (SELECT reading_id FROM reading_runes WHERE rune = ?";
+    // In cast order each reading met is looked up in the runes' key; else the readings with the
+    // rune are named from the runes' index.
+    std::string term = inCastOrder ? "EXISTS (SELECT 1 FROM reading_runes WHERE reading_id = r.id AND rune = ?"
+                                   : "r.id IN (SELECT reading_id FROM reading_runes WHERE rune = ?";
     where.values.emplace_back(int64_t{filter.rune});
     if (filter.lie != TRuneLie::Any) {
       term += " AND upright = ?";

@@ -252,6 +252,11 @@ TEST(Journal, FiltersAndSearch) {
       {"a rune that never fell", RuneIs(24), {}},
       {"a period, its end left out", Period(Jan1 + Day, Jan1 + 3 * Day), {2, 1}},
       {"from a day on", Period(Jan1 + 3 * Day, std::nullopt), {4, 3}},
+      {"a word and a rune", [] {
+         TJournalFilter f = RuneIs(2, TRuneLie::Upright);
+         f.text = "люб";
+         return f;
+       }(), {2}},
       {"all together", [] {
          TJournalFilter f = RuneIs(4, TRuneLie::Reversed);
          f.text = "йод";
