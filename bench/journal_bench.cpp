@@ -49,6 +49,19 @@ void SearchKeystrokes(benchmark::State& state) {
 }
 BENCHMARK(SearchKeystrokes)->Unit(benchmark::kMillisecond);
 
+// The first letter of words that many readings hold (дом, дорога, деньги, друг, дело: more
+// than half of them), where the text index merges several words' lists.
+void SearchFirstLetterOfMany(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  TJournalFilter filter;
+  filter.text = "д";
+  for (auto _ : state) {
+    const int64_t passing = journal.Count(filter);
+    benchmark::DoNotOptimize(journal.Page(filter, TJournalSort::Date, true, {}, 0, 64, passing));
+  }
+}
+BENCHMARK(SearchFirstLetterOfMany)->Unit(benchmark::kMillisecond);
+
 // The two halves of a keystroke, by the letters typed (range: how many).
 void SearchCountOnly(benchmark::State& state) {
   TJournal journal(BenchJournal());
