@@ -179,12 +179,15 @@ struct TTiedReadings {
 std::vector<int64_t> PageThrough(const TJournal& journal, const TJournalFilter& filter, TJournalSort sort,
                                  bool descending, int64_t limit, TRowKey after = {}, int64_t passing = -1) {
   std::vector<int64_t> ids;
-  for (;;) {
+  // No more pages than rows: a key that does not move on would page forever.
+  for (int64_t pages = 0; pages <= journal.Count({}); ++pages) {
     const TReadingPage page = journal.Page(filter, sort, descending, after, 0, limit, passing);
     for (const TReadingRow& row : page.rows) ids.push_back(row.id);
     if (static_cast<int64_t>(page.rows.size()) < limit) return ids;
     after = page.last;
   }
+  ADD_FAILURE() << "the pages do not end";
+  return ids;
 }
 
 }  // namespace
@@ -316,6 +319,25 @@ TEST(Journal, PagesByKeyGiveTheOrderOfAFullSort) {
   EXPECT_FALSE(f.journal.PlaceOf(f.ids[0], Words("нет такого"), TJournalSort::Date, true));
   EXPECT_FALSE(f.journal.PlaceOf(999999, {}, TJournalSort::Date, true));
   EXPECT_TRUE(f.journal.Page(Words("нет такого"), TJournalSort::Date, true).rows.empty());
+}
+
+// A file written by something else may hold any type in any column: a page goes on after its
+// key as the full sort orders it, whatever the types.
+TEST(Journal, PagesKeepTheOrderOverStoredValuesOfAnyType) {
+  TTiedReadings f;
+  {
+    TRaw raw(f.journal.Path());
+    raw.Exec("UPDATE readings SET cast_utc = cast_utc + 0.5 WHERE id % 7 = 0");
+    raw.Exec("UPDATE readings SET spread = x'C3', question = x'00' WHERE id % 11 = 0");
+    raw.Exec("UPDATE readings SET runes = 'текст' WHERE id % 13 = 0");
+  }
+  for (const TJournalSort sort : {TJournalSort::Date, TJournalSort::Spread, TJournalSort::Question, TJournalSort::Runes}) {
+    for (const bool descending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(sort) << (descending ? " down" : " up"));
+      // A page of one row: every row's key is gone on from.
+      EXPECT_EQ(PageThrough(f.journal, {}, sort, descending, 1), f.journal.Find({}, sort, descending));
+    }
+  }
 }
 
 TEST(Journal, PagingGoesOnRightWhenReadingsComeAndGoBetweenPages) {
