@@ -356,8 +356,10 @@ TReadingPage TJournal::Page(const TJournalFilter& filter, TJournalSort sort, boo
   bool inCastOrder = false;
   if (sort == TJournalSort::Date && passing > 0 && (filter.rune >= 0 || !MatchQuery(filter.text).empty())) {
     TStatement last(db_, "SELECT max(id) FROM readings", path_);
-    const int64_t all = last.Step() ? last.Int(0) : 0;
-    inCastOrder = (std::max<int64_t>(skip, 0) + std::max<int64_t>(limit, 0)) * all < 4 * passing * passing;
+    // The highest id stands for the number of readings (a file may hold any id: in floating point).
+    const double all = last.Step() ? static_cast<double>(last.Int(0)) : 0.0;
+    const double read = static_cast<double>(std::max<int64_t>(skip, 0)) + static_cast<double>(std::max<int64_t>(limit, 0));
+    inCastOrder = read * all < 4.0 * static_cast<double>(passing) * static_cast<double>(passing);
   }
   TWhere where = WhereOf(filter, inCastOrder);
   std::vector<TValue> values = {static_cast<int64_t>(RowQuestionLimit)};
