@@ -1,5 +1,5 @@
 // Benchmarks of the journal store on a generated journal of 100,000 readings: opening it,
-// recording a cast, the window's queries and the statistics' query, a page of the table, the
+// recording a cast, the window's queries and the statistics' query, the pages of the table, the
 // CSV export and the backup: what takes longer than a frame runs on the journal window's worker.
 #include <benchmark/benchmark.h>
 
@@ -24,31 +24,60 @@ void Record13RuneCast(benchmark::State& state) {
 }
 BENCHMARK(Record13RuneCast)->Unit(benchmark::kMicrosecond);
 
-// What the window asks for: every id in order, the count, the first screen of rows.
+// What the window asks for: the count and the first page of rows.
 void FirstScreen(benchmark::State& state, const TJournalFilter& filter) {
   TJournal journal(BenchJournal());
   for (auto _ : state) {
-    const auto ids = journal.Find(filter);
-    benchmark::DoNotOptimize(journal.Count(filter));
-    benchmark::DoNotOptimize(journal.Rows(std::span(ids).first(std::min<std::size_t>(ids.size(), 60))));
+    const int64_t passing = journal.Count(filter);
+    benchmark::DoNotOptimize(journal.Page(filter, TJournalSort::Date, true, {}, 0, 64, passing));
   }
 }
 void AllReadingsFirstScreen(benchmark::State& state) { FirstScreen(state, {}); }
 BENCHMARK(AllReadingsFirstScreen)->Unit(benchmark::kMillisecond);
 
 // One keystroke more of a word: the search narrows at each letter.
+const char* const Typed[] = {"л", "лю", "люб", "любо", "любов", "любовь"};
 void SearchKeystrokes(benchmark::State& state) {
-  const char* const typed[] = {"л", "лю", "люб", "любо", "любов", "любовь"};
   std::size_t at = 0;
   TJournal journal(BenchJournal());
   for (auto _ : state) {
     TJournalFilter filter;
-    filter.text = typed[at++ % std::size(typed)];
-    const auto ids = journal.Find(filter);
-    benchmark::DoNotOptimize(journal.Rows(std::span(ids).first(std::min<std::size_t>(ids.size(), 60))));
+    filter.text = Typed[at++ % std::size(Typed)];
+    const int64_t passing = journal.Count(filter);
+    benchmark::DoNotOptimize(journal.Page(filter, TJournalSort::Date, true, {}, 0, 64, passing));
   }
 }
 BENCHMARK(SearchKeystrokes)->Unit(benchmark::kMillisecond);
+
+// The first letter of words that many readings hold (дом, дорога, деньги, друг, дело: more
+// than half of them), where the text index merges several words' lists.
+void SearchFirstLetterOfMany(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  TJournalFilter filter;
+  filter.text = "д";
+  for (auto _ : state) {
+    const int64_t passing = journal.Count(filter);
+    benchmark::DoNotOptimize(journal.Page(filter, TJournalSort::Date, true, {}, 0, 64, passing));
+  }
+}
+BENCHMARK(SearchFirstLetterOfMany)->Unit(benchmark::kMillisecond);
+
+// The two halves of a keystroke, by the letters typed (range: how many).
+void SearchCountOnly(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  TJournalFilter filter;
+  filter.text = Typed[state.range(0) - 1];
+  for (auto _ : state) benchmark::DoNotOptimize(journal.Count(filter));
+}
+BENCHMARK(SearchCountOnly)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+void SearchPageOnly(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  TJournalFilter filter;
+  filter.text = Typed[state.range(0) - 1];
+  const int64_t passing = journal.Count(filter);
+  for (auto _ : state) benchmark::DoNotOptimize(journal.Page(filter, TJournalSort::Date, true, {}, 0, 64, passing));
+}
+BENCHMARK(SearchPageOnly)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
 void RuneFilterFirstScreen(benchmark::State& state) {
   TJournalFilter filter;
@@ -58,6 +87,15 @@ void RuneFilterFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(RuneFilterFirstScreen)->Unit(benchmark::kMillisecond);
 
+// A word and a rune together, as the user narrows a search.
+void WordAndRuneFirstScreen(benchmark::State& state) {
+  TJournalFilter filter;
+  filter.text = "любовь";
+  filter.rune = 6;
+  FirstScreen(state, filter);
+}
+BENCHMARK(WordAndRuneFirstScreen)->Unit(benchmark::kMillisecond);
+
 void PeriodFilterFirstScreen(benchmark::State& state) {
   TJournalFilter filter;
   filter.fromUtcMs = 1577836800000 + int64_t{40000} * 1800000;  // a month of readings in the middle
@@ -66,17 +104,38 @@ void PeriodFilterFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(PeriodFilterFirstScreen)->Unit(benchmark::kMillisecond);
 
-// What the table reads on the window's thread as it scrolls: one page of rows.
-void RowsOfOnePage(benchmark::State& state) {
+// What the table reads on the worker as it scrolls: the next page after a known one, and a
+// jump from the first page to the middle and to the last page (read backwards from the end).
+void NextPage(benchmark::State& state) {
   TJournal journal(BenchJournal());
-  const auto ids = journal.Find({});
-  std::size_t at = 0;
+  TRowKey after;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(journal.Rows(std::span(ids).subspan(at, 64)));
-    at = (at + 6400) % (ids.size() - 64);
+    TReadingPage page = journal.Page({}, TJournalSort::Date, true, after);
+    after = page.rows.size() < 64 ? TRowKey{} : std::move(page.last);
   }
 }
-BENCHMARK(RowsOfOnePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NextPage)->Unit(benchmark::kMicrosecond);
+
+void JumpToTheMiddle(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  const TReadingPage first = journal.Page({}, TJournalSort::Date, true);
+  for (auto _ : state) benchmark::DoNotOptimize(journal.Page({}, TJournalSort::Date, true, first.last, 50000 - 64));
+}
+BENCHMARK(JumpToTheMiddle)->Unit(benchmark::kMillisecond);
+
+void LastPage(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  for (auto _ : state) benchmark::DoNotOptimize(journal.Page({}, TJournalSort::Date, false));
+}
+BENCHMARK(LastPage)->Unit(benchmark::kMicrosecond);
+
+// The first page in each of the other orders (range: the sort), which must sort every reading.
+void FirstPageSorted(benchmark::State& state) {
+  TJournal journal(BenchJournal());
+  const auto sort = static_cast<TJournalSort>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(journal.Page({}, sort, false));
+}
+BENCHMARK(FirstPageSorted)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 void ExportCsvOfAll(benchmark::State& state) {
   TJournal journal(BenchJournal());

@@ -282,17 +282,46 @@ std::optional<TJournalReading> TJournal::Load(int64_t id) const {
   return r;
 }
 
+namespace {
+
+// What each sort orders by: its own column (none for the date), then the cast time and the id,
+// so that every row has a place of its own. The typed texts are compared as the user reads them.
+const char* const SortColumns[] = {nullptr, "r.spread", "r.question", "r.runes"};
+
+// The sort's own term, or empty for the date.
+std::string SortTerm(TJournalSort sort) {
+  const char* column = SortColumns[static_cast<int>(sort)];
+  if (!column) return {};
+  const bool folded = sort == TJournalSort::Spread || sort == TJournalSort::Question;
+  return std::string(column) + (folded ? " COLLATE velanta_fold" : "");
+}
+
+std::string KeyTerms(TJournalSort sort) {
+  const std::string term = SortTerm(sort);
+  return (term.empty() ? term : term + ", ") + "r.cast_utc, r.id";
+}
+
+std::string OrderBy(TJournalSort sort, bool descending) {
+  const std::string direction = descending ? " DESC" : " ASC";
+  const std::string term = SortTerm(sort);
+  return " ORDER BY " + (term.empty() ? term : term + direction + ", ") + "r.cast_utc" + direction + ", r.id" + direction;
+}
+
+// " WHERE " or " AND ": what joins one more term to `where`.
+const char* Joiner(const TWhere& where) { return where.sql.empty() ? " WHERE " : " AND "; }
+
+// The rows that come after `key` in the order: `(key terms) < (?, ?, ?)` going down.
+std::string AfterKey(TJournalSort sort, bool descending, std::size_t values) {
+  std::string places = "?";
+  for (std::size_t i = 1; i < values; ++i) places += ", ?";
+  return "(" + KeyTerms(sort) + (descending ? ") < (" : ") > (") + places + ")";
+}
+
+}  // namespace
+
 std::vector<int64_t> TJournal::Find(const TJournalFilter& filter, TJournalSort sort, bool descending) const {
-  static const char* const Orders[] = {
-      " ORDER BY r.cast_utc %, r.id %",
-      " ORDER BY r.spread COLLATE velanta_fold %, r.cast_utc %, r.id %",
-      " ORDER BY r.question COLLATE velanta_fold %, r.cast_utc %, r.id %",
-      " ORDER BY r.runes %, r.cast_utc %, r.id %",
-  };
-  std::string order = Orders[static_cast<int>(sort)];
-  for (std::size_t at; (at = order.find('%')) != std::string::npos;) order.replace(at, 1, descending ? "DESC" : "ASC");
   const TWhere where = WhereOf(filter);
-  TStatement select(db_, "SELECT r.id FROM readings r" + where.sql + order, path_);
+  TStatement select(db_, "SELECT r.id FROM readings r" + where.sql + OrderBy(sort, descending), path_);
   select.BindAll(where.values);
   std::vector<int64_t> ids;
   while (select.Step()) ids.push_back(select.Int(0));
@@ -300,8 +329,31 @@ std::vector<int64_t> TJournal::Find(const TJournalFilter& filter, TJournalSort s
 }
 
 int64_t TJournal::Count(const TJournalFilter& filter) const {
-  const TWhere where = WhereOf(filter);
-  TStatement select(db_, "SELECT count(*) FROM readings r" + where.sql, path_);
+  // Without a period the readings themselves need not be read: the rune index has a row for
+  // each reading with the rune, the text index one for each reading, kept with it in every change.
+  const std::string match = MatchQuery(filter.text);
+  TWhere where;
+  std::string sql;
+  if (filter.fromUtcMs || filter.toUtcMs || (filter.rune < 0 && match.empty())) {
+    where = WhereOf(filter);
+    sql = "SELECT count(*) FROM readings r" + where.sql;
+  } else if (filter.rune < 0) {
+    sql = "SELECT count(*) FROM readings_text WHERE readings_text MATCH ?";
+    where.values = {match};
+  } else {
+    sql = "SELECT count(*) FROM reading_runes WHERE rune = ?";
+    where.values = {int64_t{filter.rune}};
+    if (filter.lie != TRuneLie::Any) {
+      sql += " AND upright = ?";
+      where.values.emplace_back(int64_t{filter.lie == TRuneLie::Upright ? 1 : 0});
+    }
+    if (!match.empty()) {
+      // Each reading with the rune is looked for among those with the words, not the other way.
+      sql += " AND +reading_id IN (SELECT rowid FROM readings_text WHERE readings_text MATCH ?)";
+      where.values.emplace_back(match);
+    }
+  }
+  TStatement select(db_, sql, path_);
   select.BindAll(where.values);
   return select.Step() ? select.Int(0) : 0;
 }
@@ -323,6 +375,73 @@ std::vector<TReadingRow> TJournal::Rows(std::span<const int64_t> ids) const {
     select.Reset();
   }
   return rows;
+}
+
+TReadingPage TJournal::Page(const TJournalFilter& filter, TJournalSort sort, bool descending, const TRowKey& after,
+                           int64_t skip, int64_t limit, int64_t passing) const {
+  // By date, the page is read either by the cast index, testing each reading met, or from the
+  // readings that pass, sorted. The first reads about (skip + limit) × all ÷ passing readings,
+  // the second all that pass, each at several times the cost.
+  bool inCastOrder = false;
+  if (sort == TJournalSort::Date && passing > 0 && (filter.rune >= 0 || !MatchQuery(filter.text).empty())) {
+    TStatement last(db_, "SELECT max(id) FROM readings", path_);
+    // The highest id stands for the number of readings (a file may hold any id: in floating point).
+    const double all = last.Step() ? static_cast<double>(last.Int(0)) : 0.0;
+    const double read = static_cast<double>(std::max<int64_t>(skip, 0)) + static_cast<double>(std::max<int64_t>(limit, 0));
+    inCastOrder = read * all < 4.0 * static_cast<double>(passing) * static_cast<double>(passing);
+  }
+  TWhere where = WhereOf(filter, inCastOrder);
+  std::vector<TValue> values = {static_cast<int64_t>(RowQuestionLimit)};
+  values.insert(values.end(), where.values.begin(), where.values.end());
+  std::string sql = "SELECT r.id, r.cast_utc, r.utc_offset, r.source, r.spread, substr(r.question, 1, ?), r.runes";
+  // The key's own column: the spread and the runes are read for the line anyway, the question
+  // only in part.
+  static const int KeyColumns[] = {-1, 4, 7, 6};
+  const int keyColumn = KeyColumns[static_cast<int>(sort)];
+  if (sort == TJournalSort::Question) sql += ", r.question";
+  sql += " FROM readings r" + where.sql;
+  if (!after.values.empty()) {
+    sql += Joiner(where) + AfterKey(sort, descending, after.values.size());
+    values.insert(values.end(), after.values.begin(), after.values.end());
+  }
+  sql += OrderBy(sort, descending) + " LIMIT ? OFFSET ?";
+  values.emplace_back(std::max<int64_t>(limit, 0));
+  values.emplace_back(std::max<int64_t>(skip, 0));
+  TStatement select(db_, sql, path_);
+  select.BindAll(values);
+  TReadingPage page;
+  while (select.Step()) {
+    const int64_t id = select.Int(0);
+    page.rows.push_back({id, StoredTime(select.Int(1)), StoredOffset(select.Int(2)), SourceOf(select.Int(3)),
+                         select.Text(4), select.Text(5), RunesFromBlob(select.Text(6))});
+    page.last.values.clear();
+    if (keyColumn >= 0) page.last.values.push_back(select.Value(keyColumn));
+    page.last.values.push_back(select.Value(1));
+    page.last.values.emplace_back(id);
+    if (page.rows.size() == 1) page.first = page.last;
+  }
+  return page;
+}
+
+std::optional<int64_t> TJournal::PlaceOf(int64_t id, const TJournalFilter& filter, TJournalSort sort,
+                                         bool descending) const {
+  const TWhere where = WhereOf(filter);
+  const char* const column = SortColumns[static_cast<int>(sort)];
+  TStatement key(db_, std::string("SELECT ") + (column ? column : "NULL") + ", r.cast_utc FROM readings r" + where.sql +
+                          Joiner(where) + "r.id = ?",
+                 path_);
+  key.BindAll(where.values).Bind(static_cast<int>(where.values.size()) + 1, id);
+  if (!key.Step()) return std::nullopt;
+  std::vector<TValue> values = where.values;
+  if (column) values.push_back(key.Value(0));
+  values.push_back(key.Value(1));
+  values.emplace_back(id);
+  // The rows before it are those it comes after in the other direction.
+  TStatement count(db_, "SELECT count(*) FROM readings r" + where.sql + Joiner(where) +
+                            AfterKey(sort, !descending, values.size() - where.values.size()),
+                   path_);
+  count.BindAll(values);
+  return count.Step() ? count.Int(0) : 0;
 }
 
 // No order is asked: the statistics need none, and the table's own order is then one read

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "knowledge/Limits.h"
@@ -53,6 +54,21 @@ struct TReadingRow {
   std::vector<TRune> runes;
 };
 inline constexpr std::size_t RowQuestionLimit = 400;
+
+// Where a line of the table stands in its order: the values it is sorted by, as stored (the
+// spread, question or runes, then the cast time and the id). A page goes on after it also when
+// its reading has been deleted meanwhile.
+using TSortValue = std::variant<std::nullptr_t, int64_t, double, std::string, std::vector<unsigned char>>;
+struct TRowKey {
+  std::vector<TSortValue> values;  // empty: before the first row
+  bool operator==(const TRowKey&) const = default;
+};
+
+// A page of the table: its lines, and the keys of the first and the last of them.
+struct TReadingPage {
+  std::vector<TReadingRow> rows;
+  TRowKey first, last;
+};
 
 // The runes alone of a set of readings, for the statistics: every reading's runes, in position
 // order, one reading after another in one buffer.
@@ -202,6 +218,14 @@ public:
   int64_t Count(const TJournalFilter& filter) const;
   // The table lines of `ids`, in the order of `ids`; ids no longer there are left out.
   std::vector<TReadingRow> Rows(std::span<const int64_t> ids) const;
+  // At most `limit` table lines of the readings that pass `filter`, in the order asked: after
+  // the row whose key is `after` (from the first row when it has none), `skip` rows further on.
+  // `passing`, the Count of `filter` when it is known, lets the journal choose the faster way.
+  TReadingPage Page(const TJournalFilter& filter, TJournalSort sort, bool descending, const TRowKey& after = {},
+                    int64_t skip = 0, int64_t limit = 64, int64_t passing = -1) const;
+  // How many readings come before reading `id` among those that pass `filter`, in the order
+  // asked; std::nullopt when it does not pass or is not there.
+  std::optional<int64_t> PlaceOf(int64_t id, const TJournalFilter& filter, TJournalSort sort, bool descending) const;
   // Source and runes of every reading that passes `filter`, in no particular order.
   TJournalRunes Runes(const TJournalFilter& filter) const;
   std::array<TRuneCount, RuneCount> CountRunes(const TJournalFilter& filter) const;

@@ -102,8 +102,9 @@ TJournalForm::TJournalForm(TJournalKeeper& keeper, TKnowledgePtr knowledge, QWid
     ApplyFilter();
   });
   connect(&keeper_, &TJournalKeeper::ReadingsChanged, this, [this] {
-    if (!Model->Loading()) keepCurrent_ = Model->IdAt(Table->currentIndex().row());
-    Model->Reload();
+    if (const int64_t current = Model->IdAt(Table->currentIndex().row()); current != 0 && !Model->Loading())
+      keepCurrent_ = current;
+    Model->Reload(keepCurrent_);
   });
   connect(&keeper_, &TJournalKeeper::TextSaved, this, [this](qint64 id, int which, const QString& text) {
     Model->Refresh(id);
@@ -235,7 +236,12 @@ QWidget* TJournalForm::CreateReadingsTab() {
   splitter->setSizes({300, 100});  // kept in proportion to whatever height the window gets
   column->addWidget(splitter, 1);
 
-  connect(Search, &QLineEdit::textChanged, this, &TJournalForm::ApplyFilter);
+  connect(Search, &QLineEdit::textChanged, this, [this] {
+    // A letter typed while the rows of the one before are still to come waits for them, and
+    // letters typed meanwhile go with it: fast typing runs no search per letter.
+    if (Model->Loading()) searchHeld_ = true;
+    else ApplyFilter();
+  });
   connect(RuneBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
   connect(LieBox, &QComboBox::currentIndexChanged, this, &TJournalForm::ApplyFilter);
   connect(PeriodBox, &QComboBox::currentIndexChanged, this, [this](int period) {
@@ -248,6 +254,10 @@ QWidget* TJournalForm::CreateReadingsTab() {
   connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TJournalForm::ShowDetails);
   connect(Model, &QAbstractItemModel::modelReset, this, &TJournalForm::ShowDetails);
   connect(Model, &TReadingsModel::Loaded, this, &TJournalForm::RowsLoaded);
+  connect(Model, &TReadingsModel::RowsCame, this, [this] {
+    // The current row's reading, once its page has come.
+    if (shownId_ == 0 && Model->IdAt(Table->currentIndex().row()) != 0) ShowDetails();
+  });
   connect(Model, &TReadingsModel::Failed, this, [this](const QString& message) {
     readTrouble_ = message;
     ShowState();
@@ -284,7 +294,9 @@ TJournalFilter TJournalForm::Filter() const {
   return filter;
 }
 
-bool TJournalForm::Busy() const { return Model->Loading() || worker_->Busy(TJournalWorker::Export); }
+bool TJournalForm::Busy() const {
+  return searchHeld_ || Model->Loading() || Model->Filling() || worker_->Busy(TJournalWorker::Export);
+}
 
 void TJournalForm::SetRuneFilter(int rune, TRuneLie lie) {
   const QSignalBlocker block(RuneBox);
@@ -301,6 +313,7 @@ void TJournalForm::ApplyFilter() {
   SaveTexts();
   const TJournalFilter filter = Filter();
   keepCurrent_ = 0;
+  searchHeld_ = false;
   Model->Load(keeper_.Journal(), filter);
   emit FilterChanged(filter);
 }
@@ -315,6 +328,7 @@ void TJournalForm::RowsLoaded() {
   keepCurrent_ = 0;
   if (kept >= 0) Table->setCurrentIndex(Model->index(kept, 0));
   else if (Model->rowCount() > 0) Table->setCurrentIndex(Model->index(0, 0));
+  if (searchHeld_) ApplyFilter();
 }
 
 void TJournalForm::ShowState() {
@@ -379,11 +393,14 @@ void TJournalForm::SaveTexts() {
   }
 }
 
-std::vector<int64_t> TJournalForm::SelectedIds() const {
-  std::vector<int64_t> ids;
-  for (const QModelIndex& index : Table->selectionModel()->selectedRows()) ids.push_back(Model->IdAt(index.row()));
-  if (ids.empty() && shownId_ != 0) ids.push_back(shownId_);
-  return ids;
+std::vector<int> TJournalForm::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : Table->selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
 }
 
 std::optional<TJournalReading> TJournalForm::SelectedReading() const {
@@ -405,11 +422,36 @@ void TJournalForm::OpenSelected() {
 }
 
 void TJournalForm::DeleteSelected() {
-  const std::vector<int64_t> ids = SelectedIds();
+  if (!keeper_.Journal() || worker_->Busy(TJournalWorker::Ids)) return;
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty() && shownId_ == 0) return;
+  // The reading after the last one deleted (or before the first, at the end) is selected next.
+  int next = -1;
+  if (!rows.empty()) {
+    const auto selected = [&](int row) { return std::binary_search(rows.begin(), rows.end(), row); };
+    next = rows.back() + 1;
+    while (next < Model->rowCount() && selected(next)) ++next;
+    if (next >= Model->rowCount()) next = rows.front() - 1;
+  }
+  const std::size_t chosen = rows.size();
+  if (next >= 0) rows.push_back(next);
+  if (chosen == 0) {
+    ConfirmDelete({shownId_}, -1, 0);
+    return;
+  }
+  // Rows not read yet are found on the worker first.
+  Model->IdsOf(std::move(rows), [this, chosen, next](std::vector<int64_t> ids) {
+    const int64_t nextId = next >= 0 && ids.size() > chosen ? ids[chosen] : 0;
+    ids.resize(std::min(ids.size(), chosen));
+    ConfirmDelete(std::move(ids), next, nextId);
+  });
+}
+
+void TJournalForm::ConfirmDelete(std::vector<int64_t> ids, int next, int64_t nextId) {
   if (ids.empty()) return;
   QString question = QStringLiteral("Удалить выбранные расклады (%1) из журнала?").arg(ids.size());
   const int row = Table->currentIndex().row();
-  if (ids.size() == 1 && row >= 0) {
+  if (ids.size() == 1 && row >= 0 && Model->IdAt(row) == ids.front()) {
     // The reading named as the table shows it: spread, date, question.
     const auto cell = [&](int column) { return Model->data(Model->index(row, column), Qt::DisplayRole).toString(); };
     const QString asked = cell(TReadingsModel::QuestionColumn).trimmed();
@@ -424,18 +466,9 @@ void TJournalForm::DeleteSelected() {
   box.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
   if (box.exec() != QMessageBox::Yes) return;
   dirty_[0] = dirty_[1] = dirty_[2] = false;
-  // The reading after the last one deleted (or before the first, at the end) is selected next.
-  const QModelIndexList rows = Table->selectionModel()->selectedRows();
-  int after = -1, before = Model->rowCount();
-  for (const QModelIndex& index : rows) {
-    after = std::max(after, index.row());
-    before = std::min(before, index.row());
-  }
-  int next = after + 1;
-  while (next < Model->rowCount() && Table->selectionModel()->isRowSelected(next, {})) ++next;
-  if (next >= Model->rowCount()) next = before - 1;
   if (next >= 0) Table->selectionModel()->setCurrentIndex(Model->index(next, 0),
                                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  if (nextId != 0) keepCurrent_ = nextId;
   keeper_.Delete(ids);
 }
 
@@ -459,8 +492,10 @@ void TJournalForm::ExportShown() {
   const auto target = AskForFile(QStringLiteral("Экспорт журнала"), name,
                                  QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("csv"));
   if (!target) return;
-  WriteOnWorker(exportButton_, [ids = Model->Ids(), target = *target, knowledge = knowledge_](const TJournal& journal) {
-    journal.ExportCsv(ids, target, knowledge->values);
+  // The rows shown, found again on the worker by their filter and order.
+  WriteOnWorker(exportButton_, [filter = Model->Filter(), sort = Model->Sort(), descending = Model->Descending(),
+                                target = *target, knowledge = knowledge_](const TJournal& journal) {
+    journal.ExportCsv(journal.Find(filter, sort, descending), target, knowledge->values);
   }, QStringLiteral("Расклады записаны в файл %1.").arg(TJournalKeeper::FileForUser(*target)));
 }
 

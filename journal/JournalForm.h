@@ -129,7 +129,10 @@ private:
   void ShowState();
   void ShowDetails();
   void TextEdited(TReadingText which);
-  std::vector<int64_t> SelectedIds() const;
+  // The rows selected, in order.
+  std::vector<int> SelectedRows() const;
+  // Asks, and deletes `ids`; row `next`, reading `nextId`, is selected after them.
+  void ConfirmDelete(std::vector<int64_t> ids, int next, int64_t nextId);
   std::optional<std::filesystem::path> AskForFile(const QString& caption, const QString& name, const QString& filter,
                                                   const QString& suffix);
 
@@ -138,6 +141,7 @@ private:
   TJournalWorker* worker_ = nullptr;
   QString readTrouble_;      // why the journal could not be read, told in the state line
   int64_t keepCurrent_ = 0;  // the reading to keep current once the rows come again
+  bool searchHeld_ = false;  // the search typed waits for the rows of the one before
   int64_t shownId_ = 0;      // the reading in the details pane
   bool dirty_[3] = {};   // its texts typed since the last save
   QTimer* saveTimer_ = nullptr;

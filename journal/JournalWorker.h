@@ -1,7 +1,7 @@
-// The journal window's slow reading (the readings found, the statistics, the CSV export and the
-// backup), done on one thread of its own over a read-only connection to the journal of its own,
-// so that the window's thread never waits for a query. A request supersedes the one before it
-// of its kind, which is called off and never answered.
+// The journal window's slow reading (the readings found and their rows, the statistics, the CSV
+// export and the backup), done on one thread of its own over a read-only connection to the
+// journal of its own, so that the window's thread never waits for a query. A request supersedes
+// the one before it of its kind, which is called off and never answered.
 #pragma once
 
 #include <array>
@@ -24,9 +24,12 @@ class TJournalWorker : public QObject {
   Q_OBJECT
 
 public:
-  // The kinds of request; a request supersedes only one of its own kind. An export (of the
-  // CSV, or a backup) is never called off: it runs to its end even when the window closes.
-  enum TKind { Readings, Statistics, Export, KindCount };
+  // The kinds of request, answered in this order when several wait; a request supersedes only
+  // one of its own kind. Readings: the count and first rows of a filter; Rows: the pages of
+  // the table the view asks for; Ids: the ids of rows not yet read, for a command on them. An
+  // export (of the CSV, or a backup) is never called off: it runs to its end even when the
+  // window closes.
+  enum TKind { Readings, Rows, Ids, Statistics, Export, KindCount };
   // Runs on the window's thread with the answer.
   using TAnswer = std::function<void()>;
   // Runs on the worker: reads through `journal` (null when the request names no file) and

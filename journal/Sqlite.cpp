@@ -68,6 +68,7 @@ TStatement& TStatement::Bind(int index, const TValue& value) {
   int rc = SQLITE_OK;
   if (std::holds_alternative<std::nullptr_t>(value)) rc = sqlite3_bind_null(stmt_, index);
   if (const auto* n = std::get_if<int64_t>(&value)) rc = sqlite3_bind_int64(stmt_, index, *n);
+  if (const auto* d = std::get_if<double>(&value)) rc = sqlite3_bind_double(stmt_, index, *d);
   if (const auto* s = std::get_if<std::string>(&value))
     rc = sqlite3_bind_text64(stmt_, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (const auto* b = std::get_if<std::vector<unsigned char>>(&value))
@@ -105,6 +106,19 @@ int64_t TStatement::Int(int column) const { return sqlite3_column_int64(stmt_, c
 std::string TStatement::Text(int column) const {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
   return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+TValue TStatement::Value(int column) const {
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return int64_t{sqlite3_column_int64(stmt_, column)};
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    case SQLITE_TEXT: return Text(column);
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+      return std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(stmt_, column));
+    }
+    default: return nullptr;
+  }
 }
 
 void ExecSql(sqlite3* db, const char* sql, const fs::path& path, const std::string& what) {

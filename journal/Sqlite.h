@@ -25,7 +25,7 @@ sqlite3* OpenConnection(const std::filesystem::path& path, int flags, int busyMs
 // A failure of SQLite while the file is read or changed, thrown as TJournalError.
 [[noreturn]] void SqliteFail(int code, const std::filesystem::path& path, const std::string& what);
 
-using TValue = std::variant<std::nullptr_t, int64_t, std::string, std::vector<unsigned char>>;
+using TValue = std::variant<std::nullptr_t, int64_t, double, std::string, std::vector<unsigned char>>;
 
 class TStatement {
 public:
@@ -45,6 +45,8 @@ public:
 
   int64_t Int(int column) const;
   std::string Text(int column) const;
+  // The column's value with the type it is stored with.
+  TValue Value(int column) const;
 
 private:
   const std::filesystem::path& path_;

@@ -93,7 +93,8 @@ std::string MatchQuery(std::string_view text) {
   return query;
 }
 
-TWhere WhereOf(const TJournalFilter& filter) {
+TWhere WhereOf(const TJournalFilter& filter, bool inCastOrder) {
+  const std::string id = inCastOrder ? "+r.id" : "r.id";
   TWhere where;
   std::vector<std::string> terms;
   if (filter.fromUtcMs) {
@@ -105,7 +106,10 @@ TWhere WhereOf(const TJournalFilter& filter) {
     where.values.emplace_back(*filter.toUtcMs);
   }
   if (filter.rune >= 0) {
-    std::string term = "r.id IN (SELECT reading_id FROM reading_runes WHERE rune = ?";
+    // In cast order each reading met is looked up in the runes' key; else the readings with the
+    // rune are named from the runes' index.
+    std::string term = inCastOrder ? "EXISTS (SELECT 1 FROM reading_runes WHERE reading_id = r.id AND rune = ?"
+                                   : "r.id IN (SELECT reading_id FROM reading_runes WHERE rune = ?";
     where.values.emplace_back(int64_t{filter.rune});
     if (filter.lie != TRuneLie::Any) {
       term += " AND upright = ?";
@@ -115,7 +119,7 @@ TWhere WhereOf(const TJournalFilter& filter) {
   }
   const std::string match = MatchQuery(filter.text);
   if (!match.empty()) {
-    terms.emplace_back("r.id IN (SELECT rowid FROM readings_text WHERE readings_text MATCH ?)");
+    terms.push_back(id + " IN (SELECT rowid FROM readings_text WHERE readings_text MATCH ?)");
     where.values.emplace_back(match);
   }
   for (std::size_t i = 0; i < terms.size(); ++i) where.sql += (i == 0 ? " WHERE " : " AND ") + terms[i];

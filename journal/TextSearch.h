@@ -28,4 +28,7 @@ struct TWhere {
   std::string sql;  // empty, or " WHERE ..." over readings aliased r
   std::vector<TValue> values;  // one per placeholder, in order
 };
-TWhere WhereOf(const TJournalFilter& filter);
+// With `inCastOrder`, the rune and text terms test each reading met while the query reads them
+// by the cast index, instead of naming the readings it reads: faster for the first rows in that
+// order when many readings pass.
+TWhere WhereOf(const TJournalFilter& filter, bool inCastOrder = false);

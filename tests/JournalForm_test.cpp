@@ -267,6 +267,100 @@ TEST_F(JournalFixture, DetailsAreSavedAsTypedAndDeleteAsksFirst) {
   EXPECT_TRUE(journal->HasSelectedReading());
 }
 
+// A journal of several pages: the table is as long as the count, rows far down come as the view
+// reaches them, and what needs rows not read yet (deleting a range, the row after it, select all
+// and delete, the export of the rows shown) takes every one of them.
+TEST_F(JournalFixture, ManyPagesAreShownDeletedAndExportedWhole) {
+  constexpr int Readings = 300;
+  std::vector<int64_t> ids;  // oldest first: row r shows ids[Readings - 1 - r]
+  {
+    TJournal journal(path);
+    TRuneDeskTpl tpl;
+    tpl.name = Cp1251("Руна дня");
+    tpl.cols = tpl.rows = 1;
+    tpl.positions.push_back({0, 0, 0});
+    tpl.meanings.push_back(Cp1251("Суть"));
+    std::vector<TJournalReading> readings(Readings);
+    for (int i = 0; i < Readings; ++i) {
+      readings[i].castUtcMs = 1767225600000 + int64_t{i} * 3600000;
+      readings[i].tpl = tpl;
+      readings[i].runes = {{i % 25, i % 2 == 0}};
+      readings[i].question = (i % 2 ? "Про дом " : "Про путь ") + std::to_string(i);
+    }
+    ids = journal.RecordAll(readings);
+  }
+  auto form = Start(path);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  ASSERT_EQ(journal->Model->rowCount(), Readings);
+  EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 300"));
+  EXPECT_EQ(journal->Model->IdAt(0), ids.back());
+  const auto question = [journal](int row) {
+    return journal->Model->data(journal->Model->index(row, TReadingsModel::QuestionColumn), Qt::DisplayRole).toString();
+  };
+  EXPECT_TRUE(question(Readings - 1).isEmpty());  // not read until the view comes to it
+  journal->Table->scrollToBottom();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return journal->Model->IdAt(Readings - 1) == ids[0]; }, 10000));
+  EXPECT_EQ(question(Readings - 1), QStringLiteral("Про путь 0"));
+
+  Type(journal->Search, QStringLiteral("дом"));
+  Settle(journal);
+  ASSERT_EQ(journal->Model->rowCount(), Readings / 2);
+  const std::string csv = dir.File("export.csv");
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(QString::fromStdString(csv));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  journal->ExportShown();
+  Settle(journal);
+  const std::string exported = ReadBytes(csv);
+  std::size_t found = 0;
+  for (std::size_t at = 0; (at = exported.find("Про дом ", at)) != std::string::npos; ++at) ++found;
+  EXPECT_EQ(found, static_cast<std::size_t>(Readings / 2));
+  EXPECT_EQ(exported.find("Про путь"), std::string::npos);
+  journal->Search->clear();
+  Settle(journal);
+  ASSERT_EQ(journal->Model->rowCount(), Readings);
+
+  // Rows 100 to 169, past the first page; row 170 is selected after them.
+  journal->Table->scrollToTop();
+  Settle(journal);
+  journal->Table->selectionModel()->select(
+      QItemSelection(journal->Model->index(100, 0), journal->Model->index(169, TReadingsModel::ColumnCount - 1)),
+      QItemSelectionModel::ClearAndSelect);
+  QString asked;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  QTest::keyClick(journal->Table, Qt::Key_Delete);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+  Written(*form);
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("Удалить выбранные расклады (70)"))) << asked.toStdString();
+  Settle(journal);
+  ASSERT_EQ(journal->Model->rowCount(), Readings - 70);
+  const std::vector<int64_t> left = form->Journal->Journal()->Find({});
+  ASSERT_EQ(left.size(), static_cast<std::size_t>(Readings - 70));
+  EXPECT_EQ(left[99], ids[Readings - 100]);
+  EXPECT_EQ(left[100], ids[Readings - 171]);
+  EXPECT_EQ(journal->Model->IdAt(journal->Table->currentIndex().row()), ids[Readings - 171]);
+  EXPECT_EQ(journal->Table->currentIndex().row(), 100);
+
+  journal->Table->selectAll();
+  asked.clear();
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  QTest::keyClick(journal->Table, Qt::Key_Delete);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+  Written(*form);
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("Удалить выбранные расклады (230)"))) << asked.toStdString();
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
+  Settle(journal);
+  EXPECT_EQ(journal->Model->rowCount(), 0);
+  EXPECT_EQ(journal->CountLabel->text(), QStringLiteral("Раскладов: 0"));
+}
+
 // A row whose template no longer reads says why it cannot be opened, and can still be deleted.
 TEST_F(JournalFixture, ADamagedRowSaysWhyAndCanBeDeleted) {
   auto form = Start(path);

@@ -160,6 +160,38 @@ struct TFiveReadings {
   }
 };
 
+// Readings with many ties on every sort key: a few spreads, questions that differ only in case
+// or in «ё», and casts that share their time, so that only the cast time and the id part them.
+struct TTiedReadings {
+  TempDir dir;
+  TJournal journal{dir.Path() / "journal.sqlite"};
+  std::vector<int64_t> ids;
+  TTiedReadings() {
+    const TRuneDeskTpl spreads[] = {Template("Три руны", 3), Template("крест", 5), Template("Ёлка", 2),
+                                    Template("елка", 1)};
+    const char* const questions[] = {"", "Да", "да", "Ёж", "еж", "жук", "Что ждёт любовь?", "любовь"};
+    std::vector<TJournalReading> readings;
+    for (int i = 0; i < 150; ++i)
+      readings.push_back(Reading(spreads[i % 4], (i * 7) % 25, Jan1 + (i / 3) * Day, questions[(i * 5) % 8]));
+    ids = journal.RecordAll(readings);
+  }
+};
+
+// Every page after `after`, `limit` rows at a time, each from the key of the one before, to the end.
+std::vector<int64_t> PageThrough(const TJournal& journal, const TJournalFilter& filter, TJournalSort sort,
+                                 bool descending, int64_t limit, TRowKey after = {}, int64_t passing = -1) {
+  std::vector<int64_t> ids;
+  // No more pages than rows: a key that does not move on would page forever.
+  for (int64_t pages = 0; pages <= journal.Count({}); ++pages) {
+    const TReadingPage page = journal.Page(filter, sort, descending, after, 0, limit, passing);
+    for (const TReadingRow& row : page.rows) ids.push_back(row.id);
+    if (static_cast<int64_t>(page.rows.size()) < limit) return ids;
+    after = page.last;
+  }
+  ADD_FAILURE() << "the pages do not end";
+  return ids;
+}
+
 }  // namespace
 
 TEST(Journal, ReadingsComeBackAsStoredWhateverTheirText) {
@@ -225,6 +257,11 @@ TEST(Journal, FiltersAndSearch) {
       {"a rune that never fell", RuneIs(24), {}},
       {"a period, its end left out", Period(Jan1 + Day, Jan1 + 3 * Day), {2, 1}},
       {"from a day on", Period(Jan1 + 3 * Day, std::nullopt), {4, 3}},
+      {"a word and a rune", [] {
+         TJournalFilter f = RuneIs(2, TRuneLie::Upright);
+         f.text = "люб";
+         return f;
+       }(), {2}},
       {"all together", [] {
          TJournalFilter f = RuneIs(4, TRuneLie::Reversed);
          f.text = "йод";
@@ -246,6 +283,95 @@ TEST(Journal, SortsByEachColumn) {
   EXPECT_EQ(f.journal.Find({}, TJournalSort::Question, false), f.Ids({4, 1, 3, 2, 0}));
   EXPECT_EQ(f.journal.Find({}, TJournalSort::Spread, true), f.Ids({4, 2, 0, 3, 1}));
   EXPECT_EQ(f.journal.Find({}, TJournalSort::Runes, false), f.Ids({0, 2, 3, 1, 4}));
+}
+
+TEST(Journal, PagesByKeyGiveTheOrderOfAFullSort) {
+  TTiedReadings f;
+  const TJournalFilter filters[] = {{}, Words("любовь"), RuneIs(3), Period(Jan1 + 10 * Day, Jan1 + 40 * Day)};
+  for (const TJournalFilter& filter : filters) {
+    for (const TJournalSort sort :
+         {TJournalSort::Date, TJournalSort::Spread, TJournalSort::Question, TJournalSort::Runes}) {
+      for (const bool descending : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "filter «" << filter.text << "» rune " << filter.rune << " sort "
+                                        << static_cast<int>(sort) << (descending ? " down" : " up"));
+        const std::vector<int64_t> all = f.journal.Find(filter, sort, descending);
+        ASSERT_GT(all.size(), 12u);
+        EXPECT_EQ(PageThrough(f.journal, filter, sort, descending, 7), all);
+        // Told how many pass, the journal may read the readings in another way: the same rows.
+        EXPECT_EQ(PageThrough(f.journal, filter, sort, descending, 7, {}, f.journal.Count(filter)), all);
+        // A jump ahead: a known page's key and an offset land where the full sort has it.
+        const TReadingPage first = f.journal.Page(filter, sort, descending, {}, 0, 4);
+        const TReadingPage far = f.journal.Page(filter, sort, descending, first.last, 5, 3);
+        ASSERT_EQ(far.rows.size(), 3u);
+        for (std::size_t i = 0; i < far.rows.size(); ++i) EXPECT_EQ(far.rows[i].id, all[9 + i]);
+        EXPECT_EQ(far.first.values.back(), TSortValue(all[9]));
+        EXPECT_EQ(f.journal.Page(filter, sort, descending, {}, 2, 1).rows.at(0).id, all[2]);
+        for (std::size_t i = 0; i < all.size(); i += 3)
+          EXPECT_EQ(f.journal.PlaceOf(all[i], filter, sort, descending), static_cast<int64_t>(i));
+      }
+    }
+    EXPECT_EQ(f.journal.Count(filter), static_cast<int64_t>(f.journal.Find(filter).size()));
+  }
+  const TReadingPage page = f.journal.Page({}, TJournalSort::Date, true, {}, 0, 2);
+  ASSERT_EQ(page.rows.size(), 2u);
+  EXPECT_EQ(page.rows[0].id, f.ids.back());
+  EXPECT_EQ(page.rows[0].spread, "крест");
+  EXPECT_EQ(page.rows[0].question, "Да");
+  EXPECT_EQ(page.rows[0].runes.size(), 5u);
+  EXPECT_FALSE(f.journal.PlaceOf(f.ids[0], Words("нет такого"), TJournalSort::Date, true));
+  EXPECT_FALSE(f.journal.PlaceOf(999999, {}, TJournalSort::Date, true));
+  EXPECT_TRUE(f.journal.Page(Words("нет такого"), TJournalSort::Date, true).rows.empty());
+}
+
+// A file written by something else may hold any type in any column: a page goes on after its
+// key as the full sort orders it, whatever the types.
+TEST(Journal, PagesKeepTheOrderOverStoredValuesOfAnyType) {
+  TTiedReadings f;
+  {
+    TRaw raw(f.journal.Path());
+    raw.Exec("UPDATE readings SET cast_utc = cast_utc + 0.5 WHERE id % 7 = 0");
+    raw.Exec("UPDATE readings SET spread = x'C3', question = x'00' WHERE id % 11 = 0");
+    raw.Exec("UPDATE readings SET runes = 'текст' WHERE id % 13 = 0");
+  }
+  for (const TJournalSort sort : {TJournalSort::Date, TJournalSort::Spread, TJournalSort::Question, TJournalSort::Runes}) {
+    for (const bool descending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(sort) << (descending ? " down" : " up"));
+      // A page of one row: every row's key is gone on from.
+      EXPECT_EQ(PageThrough(f.journal, {}, sort, descending, 1), f.journal.Find({}, sort, descending));
+    }
+  }
+}
+
+TEST(Journal, PagingGoesOnRightWhenReadingsComeAndGoBetweenPages) {
+  TTiedReadings f;
+  const TRuneDeskTpl tpl = Template("Три руны", 3);
+  struct Case {
+    TJournalSort sort;
+    bool descending;
+    TJournalReading first, last;  // sorting before the first page and after every reading
+  };
+  const Case cases[] = {
+      {TJournalSort::Date, true, Reading(tpl, 1, Jan1 + 999 * Day), Reading(tpl, 1, Jan1 - Day)},
+      {TJournalSort::Question, false, Reading(tpl, 1, Jan1 - Day, ""), Reading(tpl, 1, Jan1, "Яблоко")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.sort));
+    const TReadingPage shown = f.journal.Page({}, c.sort, c.descending, {}, 0, 10);
+    std::set<int64_t> seen;
+    for (const TReadingRow& row : shown.rows) seen.insert(row.id);
+    // The page's last reading is deleted (its key still marks the place), so is one not yet
+    // shown; one reading comes before the place, one after everything.
+    const std::vector<int64_t> before = f.journal.Find({}, c.sort, c.descending);
+    f.journal.Delete(std::vector<int64_t>{shown.rows.back().id, before[20]});
+    const int64_t passed = f.journal.Record(c.first);
+    const int64_t added = f.journal.Record(c.last);
+    std::vector<int64_t> expected;
+    for (const int64_t id : f.journal.Find({}, c.sort, c.descending)) {
+      if (!seen.count(id) && id != passed) expected.push_back(id);
+    }
+    ASSERT_EQ(expected.back(), added);
+    EXPECT_EQ(PageThrough(f.journal, {}, c.sort, c.descending, 9, shown.last), expected);
+  }
 }
 
 TEST(Journal, RowsRunesAndCounts) {

@@ -1,5 +1,5 @@
 // Fuzz target: the journal store over arbitrary file bytes: open (the header and integrity
-// checks, the schema upgrade), read every row and every reading, reopen, and export as CSV.
+// checks, the schema upgrade), read every row, page and reading, reopen, and export as CSV.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,20 @@ void ReadEverything(const TJournal& journal, const std::string& csv) {
   if (journal.Count({}) != static_cast<int64_t>(ids.size())) std::abort();
   for (TJournalSort sort : {TJournalSort::Spread, TJournalSort::Question, TJournalSort::Runes})
     if (journal.Find({}, sort, false).size() != ids.size()) std::abort();
+  // Page by page, each from the key of the one before, every order is the full sort's.
+  for (TJournalSort sort : {TJournalSort::Date, TJournalSort::Spread, TJournalSort::Question, TJournalSort::Runes}) {
+    for (bool descending : {true, false}) {
+      std::vector<int64_t> paged;
+      TRowKey after;
+      for (;;) {
+        TReadingPage page = journal.Page({}, sort, descending, after, 0, 3);
+        for (const TReadingRow& row : page.rows) paged.push_back(row.id);
+        if (page.rows.size() < 3 || paged.size() > ids.size()) break;  // more rows than there are: a fault
+        after = std::move(page.last);
+      }
+      if (paged != journal.Find({}, sort, descending)) std::abort();
+    }
+  }
   const std::vector<TReadingRow> rows = journal.Rows(ids);
   if (rows.size() > ids.size()) std::abort();
   for (int64_t id : ids) {
