@@ -160,7 +160,8 @@ TEST_F(StatisticsTabTest, ASelectionShownAgainIsAsComputedAfreshAndChangesAreNev
   // A reading cast while the tab is hidden.
   form->Tabs->setCurrentIndex(0);
   main->New2->actions()[0]->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->Journal->Writing(); }, 10000));
+  // Given to the journal once its window is painted.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main->ActiveChild()->ReadingId() != 0 && !main->Journal->Writing(); }, 10000));
   ShowTabAnew(form, view);
   EXPECT_EQ(view->Statistics().readings, 61);
   ExpectAsComputedAfresh(view, path, StatisticsFilter(*form), Selection::WholeJournal);
