@@ -69,13 +69,20 @@ void OpenSpreadWindow(benchmark::State& state) {
   const auto knowledge = std::make_shared<const TKnowledge>();
   const bool record = state.range(0) != 0;
   std::vector<int64_t> added;
+  TJournalKeeper& keeper = Keeper();
   for (auto _ : state) {
     TMDIChild child(tpl, knowledge);
-    if (record) Keeper().Record(NewReading(child.tpl, child.desk.runes, child.Question()), &child,
-                                [&child](int64_t id) { child.SetReadingId(id); });
-    if (record) added.push_back(child.ReadingId());
+    // The window goes before its reading is written: the id is kept here, for the deletion.
+    if (record) keeper.Record(NewReading(child.tpl, child.desk.runes, child.Question()), &keeper,
+                              [&added](int64_t id) { added.push_back(id); });
   }
-  Keeper().Journal()->Delete(added);  // the generated journal stays as it was
+  // The generated journal stays as it was: the readings recorded here are deleted once written.
+  const auto settle = [&keeper] {
+    while (keeper.Writing()) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  };
+  settle();
+  keeper.Delete(added);
+  settle();
 }
 BENCHMARK(OpenSpreadWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
