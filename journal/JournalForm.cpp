@@ -514,6 +514,12 @@ void TJournalForm::RestoreJournal() {
   TJournal* journal = keeper_.Journal();
   if (!journal || worker_->Busy(TJournalWorker::Export)) return;
   SaveTexts();
+  if (keeper_.FoundDamaged()) {
+    keeper_.ShowMessage(QStringLiteral("Журнал повреждён, и программа больше ничего в него не записывает. Перезапустите "
+                                       "программу: она предложит начать новый журнал, ожидающие расклады будут записаны "
+                                       "в него, а расклады копии можно будет вернуть кнопкой «Восстановить из копии…»."));
+    return;
+  }
   if (keeper_.Writing()) {
     // The copy would take the journal's place under changes still on their way to it.
     keeper_.ShowMessage(QStringLiteral("Журнал ещё записывает изменения. Восстановите его из копии, когда они будут "

@@ -323,6 +323,7 @@ void TJournalKeeper::StartOpening(const std::filesystem::path& path, bool rememb
   cancel_.reset();
   ++deferredOpening_;
   checking_ = false;
+  foundDamaged_ = false;
   fullCheckTimer_.stop();
   path_ = path;
   remember_ = remember;
@@ -491,6 +492,7 @@ void TJournalKeeper::Checked(std::shared_ptr<TJournalError> failure, TJournalChe
     return;
   }
   if (writer_) writer_->Hold();
+  foundDamaged_ = true;
   ShowMessage(Utf8(failure->what()) +
               QStringLiteral(".\n\nПрограмма больше ничего не записывает в этот файл: новые расклады и тексты ждут "
                              "рядом с ним, в файле «…-waiting», и не пропадут. При следующем запуске программа "

@@ -78,6 +78,9 @@ public:
   bool Opening() const { return opening_; }
   // True while the journal's pages are being checked.
   bool Checking() const { return checking_; }
+  // Whether a check made while the journal was in use found it damaged: nothing more is written
+  // into it this run.
+  bool FoundDamaged() const { return foundDamaged_; }
   const std::filesystem::path& Path() const { return path_; }
   // Why there is no journal, for the journal window; empty when there is one.
   QString Trouble() const { return trouble_; }
@@ -163,6 +166,7 @@ private:
   bool recording_ = true;
   bool toldWriteFailure_ = false;
   bool checking_ = false;
+  bool foundDamaged_ = false;
   int deferredOpening_ = 0;  // names the opening waiting for the first paint; a later one drops it
   QString trouble_;
   std::map<uint64_t, TPending> pending_;

@@ -401,6 +401,7 @@ TEST(JournalKeeperCheck, DamageTheWeeklyCheckFindsInUseHoldsEveryLaterChange) {
 
   ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }, 10000));
   EXPECT_TRUE(messages[0].contains(QStringLiteral("не проходит проверку целостности"))) << messages[0].toStdString();
+  EXPECT_TRUE(keeper.FoundDamaged());  // the journal window refuses a restore until the next start
   cast();
   std::vector<TJournalChange> waiting;
   ASSERT_TRUE(WaitFor([&] { return LoadSpool(SpoolPath(path), waiting) && waiting.size() == 1; }));
