@@ -269,11 +269,9 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   // first F9 finds it ready; it waits for the spread's first frame, which it would delay.
   hooks.painted = [this, painted = std::move(painted)](TMDIChild& child) {
     if (painted) painted(child);
-    if (!interpretDialog_) QTimer::singleShot(0, this, [this] {
-      TInterpretForm* dialog = InterpretDialog();
-      dialog->ensurePolished();
-      dialog->winId();  // makes its window of the window system, which F9 then only shows
-    });
+    // Its window of the window system is left to F9: made now, on X it has the main window
+    // repainted whole, twice, a few frames after the spread.
+    if (!interpretDialog_) QTimer::singleShot(0, this, [this] { InterpretDialog()->ensurePolished(); });
   };
   // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {
