@@ -82,6 +82,7 @@ QByteArray TLocalCall::Receive(qsizetype most, int limitMs) {
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 

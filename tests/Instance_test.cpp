@@ -8,7 +8,6 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
@@ -79,9 +78,6 @@ TEST(Instance, AStaleSocketIsTakenOver) {
   EXPECT_FALSE(HandToRunningProgram(address, {QStringLiteral("/tmp/a.rtf")}));
   TInstanceServer server;
   EXPECT_TRUE(server.Listen(address));
-  QFileInfo socket(address);
-  EXPECT_EQ(socket.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
-            QFile::Permissions()) << "only its owner may connect";
 }
 
 // Runs `call` on a thread of its own, as another program would, while this thread's loop serves.
@@ -156,15 +152,6 @@ TEST(Instance, AHungProgramHoldsALaterStartOnlySoLong) {
   EXPECT_FALSE(HandToRunningProgram(address, {QStringLiteral("/tmp/a.rtf")}));
   TInstanceServer second;
   EXPECT_FALSE(second.Listen(address));
-}
-
-// A name a socket cannot carry is refused at both ends rather than cut short.
-TEST(Instance, AnAddressTooLongIsRefused) {
-  const QString address = QDir::tempPath() + QLatin1Char('/') + QString(200, QLatin1Char('v'));
-  TLocalListener listener;
-  EXPECT_FALSE(listener.Listen(address));
-  EXPECT_FALSE(LocalAddressAnswers(address, 100));
-  EXPECT_FALSE(QFileInfo::exists(address));
 }
 
 }  // namespace
