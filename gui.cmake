@@ -14,6 +14,7 @@ add_library(velanta_platform STATIC
   platform/Icons.cpp
   platform/KeyboardCues.cpp
   platform/LineLimit.cpp
+  platform/LocalChannel.cpp
   platform/Menus.cpp
   platform/Settings.cpp
   platform/Mdi.cpp
@@ -25,6 +26,11 @@ add_library(velanta_platform STATIC
 set_target_properties(velanta_platform PROPERTIES AUTOMOC ON)
 target_include_directories(velanta_platform PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velanta_platform PUBLIC velanta_core Qt6::Widgets)
+# The local channel (one program per journal) is a socket of its own on Linux and macOS, Qt's
+# local socket on Windows.
+if(WIN32)
+  target_link_libraries(velanta_platform PRIVATE Qt6::Network)
+endif()
 
 # The rune art: draws the pictures, tool-bar images and icon committed under resources/.
 # Run by hand to regenerate them (QT_QPA_PLATFORM=offscreen velanta-runeart resources); not
@@ -88,7 +94,7 @@ target_compile_definitions(velanta_forms PRIVATE
   VELANTA_APP_ID="${VELANTA_APP_ID}"
   VELANTA_VERSION="${PROJECT_VERSION}")
 target_link_libraries(velanta_forms PUBLIC velanta_platform velanta_help velanta_journal velanta_statistics_journal
-                      velanta_learning_store velanta_designer velanta_printer velanta_options Qt6::Network)
+                      velanta_learning_store velanta_designer velanta_printer velanta_options)
 
 # The statistics view alone on a made-up journal, for looking at it by eye (light and dark
 # palettes, any scale); not part of the program. Usage: velanta-statview [--readings N]

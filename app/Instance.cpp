@@ -1,13 +1,15 @@
 #include "app/Instance.h"
 
+#include <memory>
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include "platform/LocalChannel.h"
 #include "platform/QtText.h"
 
 namespace {
@@ -22,6 +24,36 @@ constexpr char Taken = '1';
 // A message: the protocol's version, then the reports.
 constexpr quint32 ProtocolVersion = 1;
 
+// A sender that has not finished its message by this size, or by this time, is dropped.
+constexpr qsizetype MessageLimit = 1024 * 1024;
+constexpr int MessageTimeMs = 10000;
+
+enum class TMessage { Partial, Whole, Refused };
+
+// Reads a message as far as it has come. The list's length is checked against what the bound
+// lets through before anything is reserved for it: every report takes at least four bytes.
+TMessage ReadMessage(const QByteArray& bytes, QStringList& reports) {
+  QDataStream in(bytes);
+  quint32 version = 0;
+  quint32 count = 0;
+  in >> version;
+  if (in.status() != QDataStream::Ok) return TMessage::Partial;
+  if (version != ProtocolVersion) return TMessage::Refused;
+  in >> count;
+  if (in.status() != QDataStream::Ok) return TMessage::Partial;
+  if (count > static_cast<quint32>(MessageLimit / 4)) return TMessage::Refused;
+  reports.clear();
+  reports.reserve(static_cast<qsizetype>(count));
+  for (quint32 i = 0; i < count; ++i) {
+    QString report;
+    in >> report;
+    if (in.status() == QDataStream::ReadPastEnd) return TMessage::Partial;
+    if (in.status() != QDataStream::Ok) return TMessage::Refused;
+    reports.append(report);
+  }
+  return TMessage::Whole;
+}
+
 }  // namespace
 
 QString InstanceAddress(const std::filesystem::path& journal) {
@@ -33,57 +65,46 @@ QString InstanceAddress(const std::filesystem::path& journal) {
 }
 
 bool HandToRunningProgram(const QString& address, const QStringList& reports) {
-  QLocalSocket socket;
-  socket.connectToServer(address);
-  if (!socket.waitForConnected(AnswerLimitMs)) return false;
+  TLocalCall call;
+  if (!call.Connect(address, AnswerLimitMs)) return false;
   QByteArray message;
   QDataStream out(&message, QIODevice::WriteOnly);
   out << ProtocolVersion << reports;
-  socket.write(message);
-  if (!socket.waitForBytesWritten(AnswerLimitMs)) return false;
-  while (socket.bytesAvailable() == 0) {
-    if (!socket.waitForReadyRead(AnswerLimitMs)) return false;
-  }
-  char answer = 0;
-  return socket.getChar(&answer) && answer == Taken;
+  if (!call.Send(message, AnswerLimitMs)) return false;
+  return call.Receive(1, AnswerLimitMs) == QByteArray(1, Taken);
 }
 
-TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+TInstanceServer::TInstanceServer(QObject* parent) : QObject(parent), listener_(new TLocalListener(this)) {
+  connect(listener_, &TLocalListener::Connected, this, &TInstanceServer::Accept);
 }
 
 bool TInstanceServer::Listen(const QString& address) {
-  // Qt would take the address over even from a program that answers there: ask first.
-  QLocalSocket probe;
-  probe.connectToServer(address);
-  if (probe.waitForConnected(AnswerLimitMs / 3)) return false;
-  QLocalServer::removeServer(address);  // left, if at all, by a program that was killed
-  return server_->listen(address);
+  // The address is taken over only from a program that no longer answers there.
+  if (LocalAddressAnswers(address, AnswerLimitMs / 3)) return false;
+  return listener_->Listen(address);
 }
 
-void TInstanceServer::Accept() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    socket->setParent(this);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      QDataStream in(socket);
-      in.startTransaction();
-      quint32 version = 0;
-      QStringList reports;
-      in >> version >> reports;
-      if (!in.commitTransaction()) {
-        // Not all there yet; a sender that never finishes is dropped at a bounded size.
-        if (socket->bytesAvailable() > 1024 * 1024) socket->abort();
+void TInstanceServer::Accept(TLocalConnection* connection) {
+  QTimer::singleShot(MessageTimeMs, connection, &TLocalConnection::Close);
+  auto message = std::make_shared<QByteArray>();
+  connect(connection, &TLocalConnection::Received, this, [this, connection, message] {
+    message->append(connection->TakeReceived());
+    if (message->size() > MessageLimit) {
+      connection->Close();
+      return;
+    }
+    QStringList reports;
+    switch (ReadMessage(*message, reports)) {
+      case TMessage::Partial:
         return;
-      }
-      if (version != ProtocolVersion) {
-        socket->abort();
+      case TMessage::Refused:
+        connection->Close();
         return;
-      }
-      socket->putChar(Taken);
-      socket->flush();
-      emit Started(reports);
-    });
-  }
+      case TMessage::Whole:
+        connection->Send(QByteArray(1, Taken));
+        connection->Close();
+        emit Started(reports);
+        return;
+    }
+  });
 }

@@ -7,7 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
+class TLocalConnection;
+class TLocalListener;
 
 // The address of the program that keeps `journal`: a local socket in the user's runtime
 // folder, named after the journal file, so that programs on other journals never meet.
@@ -34,6 +35,6 @@ signals:
   void Started(const QStringList& reports);
 
 private:
-  void Accept();
-  QLocalServer* server_;
+  void Accept(TLocalConnection* connection);
+  TLocalListener* listener_;
 };

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A system header's kind: "std" (the C++ standard library), "os" (the system calls that files/
-// makes behind its own functions), "Qt", "sqlite3", "chmlib"; empty when unknown.
+// and platform/'s local channel make behind their own functions), "Qt", "sqlite3", "chmlib"; empty when unknown.
 std::string SystemKind(const std::string& header) {
   static const std::set<std::string> standard = {
       "algorithm", "any", "array", "atomic", "bit", "bitset", "cassert", "cctype", "cerrno",
@@ -37,7 +37,7 @@ std::string SystemKind(const std::string& header) {
       "stdexcept", "stop_token", "streambuf", "string", "string_view", "system_error", "thread",
       "tuple", "type_traits", "typeindex", "typeinfo", "unordered_map", "unordered_set",
       "utility", "valarray", "variant", "vector", "version"};
-  static const std::set<std::string> os = {"unistd.h", "fcntl.h", "io.h", "windows.h"};
+  static const std::set<std::string> os = {"unistd.h", "fcntl.h", "io.h", "poll.h", "windows.h"};
   if (standard.count(header)) return "std";
   if (os.count(header) || header.starts_with("sys/")) return "os";
   if (header.starts_with("Q")) return "Qt";
@@ -83,7 +83,7 @@ const std::map<std::string, TRule>& Rules() {
       // The help file's reader and the sitemap parser: chmlib, no Qt.
       {"velanta_help_reader", {{"velanta_core", "velanta_help_reader"}, {"std", "chmlib"}}},
       // The Qt services the windows share: core and Qt, never a form.
-      {"velanta_platform", {{"velanta_core", "velanta_platform"}, {"std", "Qt"}}},
+      {"velanta_platform", {{"velanta_core", "velanta_platform"}, {"std", "os", "Qt"}}},
       // The help requests and the viewer.
       {"velanta_help", {{"velanta_core", "velanta_platform", "velanta_help_reader", "velanta_help"},
                         {"std", "Qt"}}},

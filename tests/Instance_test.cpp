@@ -6,8 +6,9 @@
 
 #include <cstring>
 
+#include <QDataStream>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -15,6 +16,7 @@
 
 #include "gui_helpers.h"
 #include "helpers.h"
+#include "platform/LocalChannel.h"
 
 namespace {
 
@@ -71,11 +73,85 @@ TEST(Instance, ALaterStartHandsItsReportsOver) {
 TEST(Instance, AStaleSocketIsTakenOver) {
   TempDir dir;
   const QString address = InstanceAddress(dir.Path() / "killed.sqlite");
-  QLocalServer::removeServer(address);
+  QFile::remove(address);
   LeaveStaleSocket(address);
   EXPECT_FALSE(HandToRunningProgram(address, {QStringLiteral("/tmp/a.rtf")}));
   TInstanceServer server;
   EXPECT_TRUE(server.Listen(address));
+}
+
+// Runs `call` on a thread of its own, as another program would, while this thread's loop serves.
+template <typename TCall>
+void FromAnotherProgram(TCall call) {
+  QThread* other = QThread::create(call);
+  other->start();
+  EXPECT_TRUE(WaitUntil([&] { return other->isFinished(); }));
+  delete other;
+}
+
+QByteArray Message(quint32 version, const QStringList& reports) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << version << reports;
+  return bytes;
+}
+
+// The message as a program of the last release writes it, byte by byte, is taken; broken or
+// hostile ones are dropped unanswered, and the server goes on taking the next start's reports.
+TEST(Instance, BrokenSendersAreDroppedAndTheServerGoesOn) {
+  TempDir dir;
+  const QString address = InstanceAddress(dir.Path() / "journal.sqlite");
+  TInstanceServer server;
+  ASSERT_TRUE(server.Listen(address));
+  QSignalSpy started(&server, &TInstanceServer::Started);
+  const QByteArray whole = Message(1, {QStringLiteral("/tmp/a.rtf"), QStringLiteral("/tmp/b.rtf")});
+  QByteArray overBound = Message(1, {QString(600 * 1024, QLatin1Char('x'))});  // 1.2 MB of one name
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    bool waits;  // for the answer, or goes once it has sent
+  } cases[] = {
+      {"half a message, then gone", whole.left(whole.size() / 2), false},
+      {"half a message, then silence", whole.left(whole.size() / 2) , true},
+      {"a version it does not know", Message(2, {QStringLiteral("/tmp/a.rtf")}), true},
+      {"a message over the bound", overBound, true},
+      {"a list longer than any message", QByteArray::fromHex("00000001" "ffffffff" "00000002" "0061"), true},
+      {"a name of an odd length", QByteArray::fromHex("00000001" "00000001" "00000003" "006100"), true},
+  };
+  for (const auto& sent : cases) {
+    SCOPED_TRACE(sent.what);
+    QByteArray answer = "none";
+    FromAnotherProgram([&] {
+      TLocalCall call;
+      if (!call.Connect(address, 3000)) return;
+      call.Send(sent.bytes, 3000);  // may fail part way once the server has dropped it
+      answer = sent.waits ? call.Receive(1, 300) : QByteArray();
+    });
+    EXPECT_EQ(answer, QByteArray());
+    EXPECT_EQ(started.count(), 0);
+  }
+  QByteArray answer;
+  FromAnotherProgram([&] {
+    TLocalCall call;
+    if (call.Connect(address, 3000) &&
+        call.Send(QByteArray::fromHex("00000001" "00000001" "00000004" "04200443"), 3000))
+      answer = call.Receive(1, 3000);
+  });
+  EXPECT_EQ(answer, QByteArray("1"));
+  ASSERT_EQ(started.count(), 1);
+  EXPECT_EQ(started[0][0].toStringList(), QStringList{QStringLiteral("Ру")});
+}
+
+// A program that is hung (it listens but never answers) holds a later start only for the time
+// limits, which then runs on alone; and its address is not taken from it.
+TEST(Instance, AHungProgramHoldsALaterStartOnlySoLong) {
+  TempDir dir;
+  const QString address = InstanceAddress(dir.Path() / "hung.sqlite");
+  TLocalListener hung;  // its loop never runs while this thread waits
+  ASSERT_TRUE(hung.Listen(address));
+  EXPECT_FALSE(HandToRunningProgram(address, {QStringLiteral("/tmp/a.rtf")}));
+  TInstanceServer second;
+  EXPECT_FALSE(second.Listen(address));
 }
 
 }  // namespace
