@@ -84,6 +84,19 @@ struct JournalFixture : ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([journal] { return !journal->Busy(); }, 10000));
   }
 
+  // Exports the rows shown to the file `name` of the test's folder, as the user chooses it in
+  // the save dialog, and returns what was written.
+  std::string ExportShownAs(TJournalForm* journal, const std::string& name) {
+    const std::string csv = dir.File(name);
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->selectFile(QString::fromStdString(csv));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    journal->ExportShown();
+    Settle(journal);
+    return ReadBytes(csv);
+  }
+
   TempDir dir;
   fs::path path = dir.Path() / "data" / "journal.sqlite";
   TKnowledgeFiles files = FreshProgram();
@@ -305,14 +318,7 @@ TEST_F(JournalFixture, ManyPagesAreShownDeletedAndExportedWhole) {
   Type(journal->Search, QStringLiteral("дом"));
   Settle(journal);
   ASSERT_EQ(journal->Model->rowCount(), Readings / 2);
-  const std::string csv = dir.File("export.csv");
-  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-    dialog->selectFile(QString::fromStdString(csv));
-    static_cast<QDialog*>(dialog)->accept();
-  });
-  journal->ExportShown();
-  Settle(journal);
-  const std::string exported = ReadBytes(csv);
+  const std::string exported = ExportShownAs(journal, "export.csv");
   std::size_t found = 0;
   for (std::size_t at = 0; (at = exported.find("Про дом ", at)) != std::string::npos; ++at) ++found;
   EXPECT_EQ(found, static_cast<std::size_t>(Readings / 2));
@@ -451,14 +457,7 @@ TEST_F(JournalFixture, AKnowledgeReloadLeavesTheJournalWindowWhole) {
   dir.Write("values.dat", Cp1251("!0=Феху\n"));
   form->ReloadKnowledge();
 
-  const std::string csv = dir.File("export.csv");
-  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-    dialog->selectFile(QString::fromStdString(csv));
-    static_cast<QDialog*>(dialog)->accept();
-  });
-  journal->ExportShown();
-  Settle(journal);
-  const std::string exported = ReadBytes(csv);
+  const std::string exported = ExportShownAs(journal, "export.csv");
   EXPECT_NE(exported.find("Что с переездом?"), std::string::npos) << exported;
   for (const std::string& name : names) EXPECT_NE(exported.find(name), std::string::npos) << name;
 
