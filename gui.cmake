@@ -9,6 +9,7 @@ add_library(velanta_platform STATIC
   platform/Appearance.cpp
   platform/DialogHelp.cpp
   platform/Dialogs.cpp
+  platform/FirstPaint.cpp
   platform/Folders.cpp
   platform/HelpPages.cpp
   platform/Icons.cpp

@@ -10,7 +10,6 @@
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -19,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "platform/FirstPaint.h"
 #include "platform/QtText.h"
 #include "platform/Settings.h"
 
@@ -47,26 +47,6 @@ TJournalKeeper::TDamagedChoice AskWithBox(QWidget* parent, const TJournalError& 
   return box.clickedButton() == fresh ? TJournalKeeper::TDamagedChoice::StartNew
                                       : TJournalKeeper::TDamagedChoice::GoOnWithout;
 }
-
-// Calls `then` once, on the event loop's next turn after the first paint of `window`: by then
-// the whole first frame has been drawn.
-class TFirstPaint : public QObject {
-public:
-  TFirstPaint(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
-    window->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && then_) {
-      QTimer::singleShot(0, parent(), std::move(then_));
-      then_ = nullptr;
-      deleteLater();
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> then_;
-};
 
 }  // namespace
 
@@ -403,25 +383,38 @@ void TJournalKeeper::OpenAfterFirstPaint(const std::filesystem::path& path, bool
   path_ = path;
   opening_ = true;
   const int request = ++deferredOpening_;
-  const auto begin = [this, path, remember, request] {
-    if (deferredOpening_ == request) Open(path, remember);
+  const auto begin = [self = QPointer<TJournalKeeper>(this), path, remember, request] {
+    if (self && self->deferredOpening_ == request) self->Open(path, remember);
   };
-  if (window) new TFirstPaint(window, begin);
-  // The first wait of the event loop comes before the first paint.
+  const QPointer<TAfterFirstPaint> painted = window ? new TAfterFirstPaint(*window, FirstPaintWaitMs, begin) : nullptr;
+  // The first wait of the event loop comes before the first paint; a window not shown by then
+  // is not waited for.
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-          [this, window = QPointer<QWidget>(window), begin] {
-            if (!window || !window->isVisible()) begin();
-            else QTimer::singleShot(FirstPaintWaitMs, this, begin);
+          [window = QPointer<QWidget>(window), painted, begin] {
+            if (!painted || !window->isVisible()) begin();
           },
           Qt::SingleShotConnection);
 }
+
+namespace {
+
+// When the journal at `path` last passed its full check, as the settings remember it (invalid
+// when never), and noting that it has passed it now.
+QDateTime LastFullCheck(const std::filesystem::path& path) {
+  return QDateTime::fromString(ProgramSettings().value(TJournalKeeper::FullCheckKey(path)).toString(), Qt::ISODate);
+}
+void RememberFullCheck(const std::filesystem::path& path) {
+  ProgramSettings().setValue(TJournalKeeper::FullCheckKey(path),
+                             QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+}
+
+}  // namespace
 
 void TJournalKeeper::OpenNow(const std::filesystem::path& path, bool remember) {
   StartOpening(path, remember);
   const TJournalCheck check = FullCheckDue() ? TJournalCheck::Full : TJournalCheck::Quick;
   TOpening opening = OpenJournal(path, nullptr, check);
-  if (opening.journal && check == TJournalCheck::Full)
-    ProgramSettings().setValue(FullCheckKey(path), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  if (opening.journal && check == TJournalCheck::Full) RememberFullCheck(path);
   Opened(opening.journal, opening.reader, opening.error, std::move(opening.waiting), opening.waitingDamaged,
          TJournalCheck::None);
 }
@@ -435,16 +428,14 @@ QString TJournalKeeper::FullCheckKey(const std::filesystem::path& journal) {
 }
 
 bool TJournalKeeper::FullCheckDue() const {
-  const QDateTime last =
-      QDateTime::fromString(ProgramSettings().value(FullCheckKey(path_)).toString(), Qt::ISODate);
+  const QDateTime last = LastFullCheck(path_);
   const QDateTime now = QDateTime::currentDateTimeUtc();
   // A time ahead of the clock (the clock was put back) is not trusted either.
   return !last.isValid() || last.addDays(FullCheckDays) <= now || last > now.addDays(1);
 }
 
 void TJournalKeeper::ScheduleFullCheck(qint64 notBeforeMs) {
-  const QDateTime last =
-      QDateTime::fromString(ProgramSettings().value(FullCheckKey(path_)).toString(), Qt::ISODate);
+  const QDateTime last = LastFullCheck(path_);
   qint64 left = FullCheckDue() ? 0 : QDateTime::currentDateTimeUtc().msecsTo(last.addDays(FullCheckDays));
   left = std::clamp<qint64>(left, notBeforeMs, qint64{FullCheckDays} * 24 * 3600 * 1000);
   fullCheckTimer_.start(std::chrono::milliseconds(left));
@@ -477,7 +468,7 @@ void TJournalKeeper::Checked(std::shared_ptr<TJournalError> failure, TJournalChe
   if (failure && failure->kind == TJournalError::TKind::Cancelled) return;
   if (!failure) {
     if (depth == TJournalCheck::Full)
-      ProgramSettings().setValue(FullCheckKey(path_), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+      RememberFullCheck(path_);
     if (writer_) writer_->Release();
     ScheduleFullCheck();
     return;

@@ -35,6 +35,7 @@
 #include "knowledge/Cp1251.h"
 #include "platform/AccessibleFactory.h"
 #include "platform/Application.h"
+#include "platform/FirstPaint.h"
 #include "platform/Folders.h"
 #include "platform/HelpPages.h"
 #include "platform/LineLimit.h"
@@ -237,12 +238,7 @@ TMDIChild::TMDIChild(TRuneDeskTpl tpl, TRuneDesk desk, const QString& title,
   LayoutPaintBox();
   setWindowTitle(title);
   Details.cast = QDateTime::currentDateTime();
-  if (hooks_.painted) {
-    paintWait_ = new QTimer(this);
-    paintWait_->setSingleShot(true);
-    connect(paintWait_, &QTimer::timeout, this, &TMDIChild::TellPainted);
-    paintWait_->start(PaintWaitMs);
-  }
+  if (hooks_.painted) firstPaint_ = new TAfterFirstPaint(*PaintBox, PaintWaitMs, [this] { hooks_.painted(*this); });
 }
 
 TMDIChild::~TMDIChild() {
@@ -251,10 +247,7 @@ TMDIChild::~TMDIChild() {
 }
 
 void TMDIChild::TellPainted() {
-  if (paintTold_ || !hooks_.painted) return;
-  paintTold_ = true;
-  paintWait_->stop();
-  hooks_.painted(*this);
+  if (firstPaint_) firstPaint_->Now();
 }
 
 QString TMDIChild::Question() const { return QuestionEdit->text(); }
@@ -459,11 +452,6 @@ void TMDIChild::PaintBoxPaint(QPainter& painter) {
     // Over a caption the arrow stands just above it.
     const int band = captions_ ? DrawCaption(painter, cell, PlaceTitle(tpl, static_cast<int>(i))) : 0;
     DrawLieMark(painter, QRectF(cell).adjusted(0, 0, -1, -1 - band), desk.runes[i], 14);
-  }
-  // Queued: it runs once this frame is painted and flushed to the screen.
-  if (!paintQueued_ && !paintTold_ && hooks_.painted) {
-    paintQueued_ = true;
-    QMetaObject::invokeMethod(this, &TMDIChild::TellPainted, Qt::QueuedConnection);
   }
 }
 

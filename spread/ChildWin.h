@@ -23,6 +23,7 @@ class QPainter;
 class QPoint;
 class QScrollArea;
 class QSize;
+class TAfterFirstPaint;
 
 class TMDIChild;
 
@@ -136,7 +137,7 @@ private:
   bool RuneKey(int position, int key);
   void FormResize();
   void PaintBoxPaint(QPainter& painter);
-  // Calls the painted hook, the first time only.
+  // Calls the painted hook now, unless it has been called.
   void TellPainted();
 
   const TKnowledgePtr knowledge_;
@@ -149,9 +150,7 @@ private:
   QString lastFile_;
   QTimer* questionTimer_ = nullptr;
   bool questionEdited_ = false;  // since the owner was last told
-  QTimer* paintWait_ = nullptr;
-  bool paintQueued_ = false;  // the painted hook is called once the first frame is out
-  bool paintTold_ = false;
+  TAfterFirstPaint* firstPaint_ = nullptr;  // calls the painted hook
   int64_t readingId_ = 0;
   bool captions_ = false;
 };
