@@ -279,9 +279,12 @@ void TJournalKeeper::Join() {
 
 std::optional<TJournalReading> TJournalKeeper::Load(int64_t id) const {
   if (!reader_) return std::nullopt;
+  // The line is read first: a change the writer takes out of it after this has been committed,
+  // so the reading loaded next holds it; one still in the line is laid over what was loaded.
+  const std::vector<TJournalChange> waiting = writer_ ? writer_->Waiting() : std::vector<TJournalChange>();
   std::optional<TJournalReading> reading = reader_->Load(id);
-  if (!reading || !writer_) return reading;
-  for (const TJournalChange& change : writer_->Waiting()) {
+  if (!reading) return reading;
+  for (const TJournalChange& change : waiting) {
     if (change.kind == TJournalChange::TKind::Delete && std::find(change.ids.begin(), change.ids.end(), id) != change.ids.end())
       return std::nullopt;
     if (change.kind != TJournalChange::TKind::SetText || change.id != id) continue;

@@ -205,6 +205,32 @@ TEST_F(JournalKeeperTest, ChangesWaitWhileAnotherCopyHoldsTheJournalAndLoseNothi
   EXPECT_FALSE(fs::exists(SpoolPath(path), error));
 }
 
+// What the windows load while the journal's own thread writes holds every text given before,
+// also in the moment a change is committed and leaves the line.
+TEST_F(JournalKeeperTest, ATextGivenIsLoadedAtOnceWhileItIsWritten) {
+  const fs::path path = dir.Path() / "journal.sqlite";
+  int64_t id = 0;
+  {
+    TJournal journal(path);
+    id = journal.Record(NewReading(OneRowTemplate(3), Runes, QString()));
+  }
+  keeper.OpenNow(path);
+  ASSERT_NE(keeper.Journal(), nullptr) << messages.join(u'\n').toStdString();
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
+  int wrong = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::string notes = "заметка " + std::to_string(i);
+    keeper.SetText(id, TReadingText::Notes, QString::fromStdString(notes));
+    // Loaded while the thread writes it, now and then a moment later.
+    if (i % 3) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+    const auto reading = keeper.Load(id);
+    if (!reading || reading->notes != notes) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_TRUE(WaitFor([&] { return !keeper.Writing(); }));
+  EXPECT_EQ(keeper.Journal()->Load(id)->notes, "заметка 299");
+}
+
 // Changes left waiting by a run that ended (or was killed) while another copy held the journal
 // are written first when the journal next opens; a damaged waiting file is kept, not lost.
 TEST_F(JournalKeeperTest, ChangesLeftWaitingAreWrittenAtTheNextOpening) {
