@@ -34,6 +34,7 @@
 #include "platform/LineLimit.h"
 #include "platform/QtText.h"
 #include "platform/Settings.h"
+#include "statistics/Summary.h"
 
 namespace {
 
@@ -323,7 +324,7 @@ void TJournalForm::RowsLoaded() {
     readTrouble_.clear();
     ShowState();
   }
-  CountLabel->setText(QStringLiteral("Раскладов: %1").arg(Model->rowCount()));
+  CountLabel->setText(QStringLiteral("Раскладов: %1").arg(QString::fromStdString(FormatCount(Model->rowCount()))));
   const int kept = keepCurrent_ != 0 ? Model->RowOf(keepCurrent_) : -1;
   keepCurrent_ = 0;
   if (kept >= 0) Table->setCurrentIndex(Model->index(kept, 0));

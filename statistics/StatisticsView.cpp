@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -60,6 +61,38 @@ QTableWidget* MakeTable(const QStringList& headers, QWidget* parent) {
   return table;
 }
 
+// The summary and the help link above the chart: as tall as their text at the width they have;
+// in a window too short for that, they scroll instead of being cut off.
+class SummaryScroll : public QScrollArea {
+public:
+  SummaryScroll(QWidget* inside, const QLabel* summary, QWidget* parent) : QScrollArea(parent), summary_(summary) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(inside);
+  }
+  QSize sizeHint() const override {
+    const QWidget* inside = widget();
+    const int width = viewport()->width() > 0 ? viewport()->width() : inside->sizeHint().width();
+    const int height = inside->hasHeightForWidth() ? inside->heightForWidth(width) : inside->sizeHint().height();
+    return {inside->sizeHint().width(), height};
+  }
+  // Squeezed, it keeps three lines of the summary, the rest a scroll away.
+  QSize minimumSizeHint() const override {
+    return {QScrollArea::minimumSizeHint().width(),
+            std::min(sizeHint().height(), 3 * summary_->fontMetrics().lineSpacing())};
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) updateGeometry();  // the text wraps anew
+  }
+
+private:
+  const QLabel* summary_;
+};
+
 }  // namespace
 
 QStringList StatisticsView::RuneNamesOf(const TRuneValues& values) {
@@ -85,22 +118,28 @@ StatisticsView::~StatisticsView() = default;
 
 void StatisticsView::BuildWindow() {
   auto* layout = new QVBoxLayout(this);
-  summary_ = new QLabel(this);
+  auto* head = new QWidget;
+  auto* headLayout = new QVBoxLayout(head);
+  headLayout->setContentsMargins(0, 0, 0, 0);
+  summary_ = new QLabel(head);
   summary_->setWordWrap(true);
   summary_->setTextFormat(Qt::PlainText);
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   QFont larger = summary_->font();
   larger.setPointSizeF(larger.pointSizeF() * 1.15);
   summary_->setFont(larger);
-  layout->addWidget(summary_);
+  headLayout->addWidget(summary_);
 
   helpLink_ = new QLabel(
       QStringLiteral("<a href=\"help\">Как читать эти числа: что значит «ожидалось» и почему частая руна — ещё не знак</a>"),
-      this);
+      head);
   helpLink_->setTextFormat(Qt::RichText);
+  helpLink_->setWordWrap(true);
   helpLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(helpLink_, &QLabel::linkActivated, this, &StatisticsView::HelpLinkActivated);
-  layout->addWidget(helpLink_);
+  headLayout->addWidget(helpLink_);
+  summaryScroll_ = new SummaryScroll(head, summary_, this);
+  layout->addWidget(summaryScroll_);
 
   pages_ = new QStackedWidget(this);
   emptyNote_ = new QLabel(pages_);

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -93,6 +96,26 @@ TEST_F(StatisticsViewTest, ShowsTheSentenceChartAndTablesOfAJournal) {
   // Sorting by the count puts the favoured rune first.
   table->sortByColumn(1, Qt::DescendingOrder);
   EXPECT_TRUE(table->item(0, 0)->text().startsWith(QStringLiteral("Иса")));
+}
+
+// The summary is never cut off: in a short window it scrolls, in a tall one it is shown whole.
+TEST_F(StatisticsViewTest, TheSummaryScrollsInAShortWindowAndIsWholeInATallOne) {
+  ShowReadings(SampleJournal({.seed = 4, .readings = 1000, .favouredRune = kIsa, .favour = 0.05}));
+  QLabel* summary = nullptr;
+  for (QLabel* label : view_->findChildren<QLabel*>())
+    if (label->text() == view_->SummaryText()) summary = label;
+  ASSERT_NE(summary, nullptr);
+  auto* scroll = qobject_cast<QScrollArea*>(summary->parentWidget()->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  for (const QSize size : {QSize(420, 260), QSize(1200, 700), QSize(300, 700)}) {
+    view_->resize(size);
+    QTest::qWait(50);  // the layout's second pass, after the width has changed
+    SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width()));
+    const bool squeezed = size.height() < 300;
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, squeezed);
+    EXPECT_GE(scroll->height(), 3 * summary->fontMetrics().lineSpacing());
+  }
 }
 
 TEST_F(StatisticsViewTest, AnEmptySelectionSaysSoInsteadOfAChart) {
