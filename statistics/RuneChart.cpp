@@ -286,7 +286,7 @@ int RuneChart::PaintLegend(QPainter* painter) const {
   auto filled = [&](const QBrush& brush) { return [painter, brush](const QRect& r) { painter->fillRect(r, brush); }; };
   entry(QStringLiteral("прямо"), filled(c.upright));
   entry(QStringLiteral("перевёрнуто"), filled(c.reversed));
-  entry(QStringLiteral("не переворачивается"), filled(c.alike));
+  entry(QStringLiteral("одинакова с обеих сторон"), filled(c.alike));
   if (stats_.byHandReadings > 0) {
     entry(QStringLiteral("внесено вручную"), [&](const QRect& r) {
       painter->fillRect(r, WithAlpha(c.byHand, 60));
