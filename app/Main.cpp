@@ -294,6 +294,10 @@ TMDIChild* TMainForm::OpenSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
   const bool recording = Journal->Recording();
   if (recording) {
     record = [this, reading = NewReading(tpl, desk.runes, QString(), source)](TMDIChild& child) mutable {
+      if (!Journal->Recording()) {  // turned off since the cast
+        child.MarkNotKept();
+        return;
+      }
       reading.question = child.Question().toStdString();
       Journal->Record(std::move(reading), &child, [window = &child](int64_t id) { window->SetReadingId(id); });
     };

@@ -586,6 +586,14 @@ TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   EXPECT_FALSE(Cast(*form, 0)->windowTitle().contains(QStringLiteral("не ведётся")));
   Written(*form);
   EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
+  // Stopped between a cast and its window's first frame: the window says so too.
+  form->New2->actions()[0]->trigger();
+  TMDIChild* unpainted = form->ActiveChild();
+  form->JournalRecord1->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return unpainted->windowTitle().endsWith(QStringLiteral("(журнал не ведётся)")); },
+                              TMDIChild::PaintWaitMs + 5000));
+  Written(*form);
+  EXPECT_EQ(form->Journal->Journal()->Count({}), 1);
 }
 
 TEST_F(JournalFixture, StatisticsHooks) {
