@@ -17,6 +17,7 @@
 #include "platform/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/FirstPaint.h"
 #include "platform/Icons.h"
 #include "platform/KeyboardCues.h"
 #include "platform/QtText.h"
@@ -154,6 +155,10 @@ int RunProgram(const TKnowledgeFiles& files, const TProgramOptions& options) {
   // On a thread of its own, once the window's first frame is drawn: the opening does not share
   // the start's first paint, and the check of a large journal holds up neither.
   mainForm->Journal->OpenAfterFirstPaint(journal, !options.journal, mainForm.get());
+  // The clear button of the question line and of the journal's search, made then too: not at
+  // the first letter typed into either.
+  new TAfterFirstPaint(*mainForm, TJournalKeeper::FirstPaintWaitMs,
+                       [form = mainForm.get()] { PrepareStandardIcon(QStyle::SP_LineEditClearButton, *form); });
   mainForm->show();
   for (const QString& report : options.reports) ShowReport(report, mainForm.get());
   QApplication::exec();

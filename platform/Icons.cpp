@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -199,6 +200,11 @@ QIcon DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which) {
   shared->style = style;
   shared->which = which;
   return QIcon(new TDeferredIconEngine(std::move(shared)));
+}
+
+void PrepareStandardIcon(QStyle::StandardPixmap which, const QWidget& widget) {
+  const int size = widget.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &widget);
+  widget.style()->standardIcon(which, nullptr, &widget).pixmap(QSize(size, size), widget.devicePixelRatioF());
 }
 
 QIcon LazyIcon(const QList<QString>& files, const QList<QSize>& sizes, int offered) {

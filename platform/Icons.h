@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStyle>
 
+class QWidget;
+
 // An icon of the picture files `files`, whose sizes are `sizes` (the same order). No file is read
 // until a pixmap of the icon is asked for, and then only the one that fits. The window system is
 // offered only the sizes up to `offered` (the others still serve a larger request), so that
@@ -27,3 +29,8 @@ QIcon JournalIcon();
 // measured; copies share what it made. For icons that a window is given but seldom shows, such
 // as the items of a sub-window's system menu.
 QIcon DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which);
+
+// Makes the application style's standard icon `which` now, with its pixmap at the small icon
+// size of `widget`'s screen, so that its first drawing finds them made. (The style asks the
+// icon theme first, which costs several milliseconds the first time.)
+void PrepareStandardIcon(QStyle::StandardPixmap which, const QWidget& widget);
