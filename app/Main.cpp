@@ -266,12 +266,16 @@ TMDIChild* TMainForm::MakeSpread(const TRuneDeskTpl& tpl, TRuneDesk desk, const 
                                  std::function<void(TMDIChild&)> painted) {
   TSpreadHooks hooks;
   // The interpretation dialog is built while the reader looks at the first spread, so that the
-  // first F9 finds it ready; it waits for the spread's first frame, which it would delay.
+  // first F9 finds it ready, with the glyphs of that spread's overview loaded; it waits for the
+  // spread's first frame, which it would delay.
   hooks.painted = [this, painted = std::move(painted)](TMDIChild& child) {
     if (painted) painted(child);
     // Its window of the window system is left to F9: made now, on X it has the main window
     // repainted whole, twice, a few frames after the spread.
-    if (!interpretDialog_) QTimer::singleShot(0, this, [this] { InterpretDialog()->ensurePolished(); });
+    if (!interpretDialog_) QTimer::singleShot(0, this, [this, spread = QPointer<TMDIChild>(&child)] {
+      InterpretDialog()->ensurePolished();
+      if (spread) InterpretDialog()->Prepare(spread->desk, spread->tpl, spread->Values());
+    });
   };
   // The dialog shows the spread with the knowledge the window is built with, below.
   hooks.interpret = [this, knowledge = knowledge_](TMDIChild& child, int first) {

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -195,6 +197,22 @@ int TInterpretForm::ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowle
   RunesChange();
   Runes->setFocus();
   return exec();
+}
+
+void TInterpretForm::Prepare(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values) {
+  const TOverview overview = ComposeOverview(desk, tpl, values);
+  if (overview.Empty()) return;
+  QTextDocument document;
+  document.setDefaultFont(Edit->font());
+  RtfToDocument(OverviewRtf(overview), document);
+  ScaleTextSizes(document, ZoomFactor());
+  document.setTextWidth(Edit->viewport()->width());
+  const qreal ratio = devicePixelRatioF();
+  QImage image(Edit->viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  document.drawContents(&painter);
 }
 
 int TInterpretForm::RuneAt(int row) const {

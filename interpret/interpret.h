@@ -36,6 +36,10 @@ public:
   int ShowInterpretation(TRuneDesk desk, TRuneDeskTpl tpl, TKnowledgePtr knowledge, int first = -1,
                          const TReadingDetails& details = {});
 
+  // Draws, off the screen, the overview of `desk` in the text's fonts, so that the glyphs an
+  // opening for it shows first are loaded before it is asked for.
+  void Prepare(const TRuneDesk& desk, const TRuneDeskTpl& tpl, const TRuneValues& values);
+
   // The spread shown last (the dialog's own copy) and its knowledge; null before the first.
   const TRuneDesk* Desk() const { return shown_ ? &shown_->desk : nullptr; }
   TKnowledgePtr Knowledge() const { return shown_ ? shown_->knowledge : nullptr; }

@@ -248,6 +248,10 @@ TEST_F(InterpretFixture, OverviewFirstThenPlacesInReadingOrder) {
   values.overview.texts[Cp1251("всего.2")] = Cp1251("Рун: #.");
   const QStringList items = {Utf("Обзор расклада"), Utf("1. Будущее — Руна 24"), Utf("2. Прошлое — Руна 3"),
                              Utf("3. Настоящее — Руна 7")};
+  // Made ready for the spread before it is asked for, the dialog shows nothing of it yet.
+  form.Prepare(desk, tpl, values);
+  EXPECT_EQ(form.Desk(), nullptr);
+  EXPECT_TRUE(form.Edit->toPlainText().isEmpty());
   Open(desk, [&] {
     QStringList shown;
     for (int i = 0; i < form.Runes->count(); ++i) shown << form.Runes->itemText(i);
