@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -131,14 +132,18 @@ QWidget* TJournalForm::CreateReadingsTab() {
   StateLabel->setStyleSheet(QStringLiteral("QLabel { color: #8a3b00; }"));
   column->addWidget(StateLabel);
 
-  auto* searchRow = new QHBoxLayout;
+  readingsPage_ = page;
+  page->installEventFilter(this);
+  searchRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  findRow_ = new QHBoxLayout;
+  buttonsRow_ = new QHBoxLayout;
   Search = new QLineEdit(page);
   Search->setPlaceholderText(QStringLiteral("Поиск по вопросу, заметкам, итогу и названию расклада"));
   Search->setClearButtonEnabled(true);
   auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), page);
   searchLabel->setBuddy(Search);
-  searchRow->addWidget(searchLabel);
-  searchRow->addWidget(Search, 1);
+  findRow_->addWidget(searchLabel);
+  findRow_->addWidget(Search, 1);
   openButton_ = new QPushButton(QStringLiteral("&Открыть"), page);
   deleteButton_ = new QPushButton(QStringLiteral("У&далить"), page);
   exportButton_ = new QPushButton(QStringLiteral("&Экспорт…"), page);
@@ -147,8 +152,11 @@ QWidget* TJournalForm::CreateReadingsTab() {
   changeButton_ = new QPushButton(QStringLiteral("Открыть ж&урнал…"), page);
   changeButton_->setToolTip(QStringLiteral("Вести журнал в другом файле"));
   for (QPushButton* button : {openButton_, deleteButton_, exportButton_, backupButton_, restoreButton_, changeButton_})
-    searchRow->addWidget(button);
-  column->addLayout(searchRow);
+    buttonsRow_->addWidget(button);
+  buttonsRow_->addStretch(0);  // stacked, the buttons keep their own widths at the left
+  searchRow_->addLayout(findRow_, 1);
+  searchRow_->addLayout(buttonsRow_);
+  column->addLayout(searchRow_);
 
   auto* filterRow = new QHBoxLayout;
   RuneBox = new QComboBox(page);
@@ -629,7 +637,21 @@ void TJournalForm::WriteOnWorker(QPushButton* button, std::function<void(const T
       });
 }
 
+// On a small screen at a large scale one row would cut the buttons' names short. Stacked only
+// where the buttons then fit: otherwise the row they would take is better left to the table.
+void TJournalForm::FitSearchRow(int width) {
+  const QMargins margins = readingsPage_->layout()->contentsMargins();
+  const int buttons = margins.left() + margins.right() + buttonsRow_->sizeHint().width();
+  const int field = Search->fontMetrics().averageCharWidth() * 24;  // the field's least comfortable width
+  const int oneRow = buttons + findRow_->itemAt(0)->sizeHint().width() + findRow_->spacing() + field +
+                     searchRow_->spacing();
+  const bool stacked = width < oneRow && width >= buttons;
+  searchRow_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 bool TJournalForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == readingsPage_ && event->type() == QEvent::Resize)
+    FitSearchRow(static_cast<QResizeEvent*>(event)->size().width());
   if (watched == Table && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

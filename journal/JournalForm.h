@@ -15,6 +15,7 @@
 #include "journal/Journal.h"
 #include "knowledge/Knowledge.h"
 
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -122,6 +123,9 @@ protected:
 
 private:
   QWidget* CreateReadingsTab();
+  // The search field and the buttons on one row where they fit in `width`, else the buttons on
+  // a row of their own below the field where they fit there.
+  void FitSearchRow(int width);
   void ApplyFilter();
   void RowsLoaded();
   // `written` is told once the file is written.
@@ -145,6 +149,10 @@ private:
   int64_t shownId_ = 0;      // the reading in the details pane
   bool dirty_[3] = {};   // its texts typed since the last save
   QTimer* saveTimer_ = nullptr;
+  QWidget* readingsPage_ = nullptr;
+  QBoxLayout* searchRow_ = nullptr;   // the field's row and the buttons' row, side by side or stacked
+  QBoxLayout* findRow_ = nullptr;     // «Найти:» and the field
+  QBoxLayout* buttonsRow_ = nullptr;
   QPushButton* openButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;

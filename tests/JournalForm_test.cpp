@@ -563,6 +563,37 @@ TEST_F(JournalFixture, AnotherJournalIsOpenedOnceTheSpreadWindowsAreClosed) {
   ProgramSettings().remove(QLatin1String(JournalFileKey));
 }
 
+// The buttons stand beside the search field where they fit, and on a row of their own below
+// it in a narrow window, each as wide as its name needs; in a window too narrow for them even
+// there they stay beside it, leaving the row to the table.
+TEST_F(JournalFixture, TheButtonsGoBelowTheSearchFieldWhereTheRowIsTooNarrow) {
+  auto form = Start(path);
+  TJournalForm* journal = OpenJournalWindow(*form);
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* button : journal->findChildren<QPushButton*>())
+    if (button->parentWidget() == journal->Search->parentWidget()) buttons.push_back(button);
+  ASSERT_EQ(buttons.size(), 6u);
+  const auto below = [&](const QPushButton* button) {
+    return button->mapTo(journal, QPoint(0, 0)).y() >= journal->Search->mapTo(journal, QPoint(0, journal->Search->height())).y();
+  };
+  for (const int width : {1400, 760, 500}) {
+    SCOPED_TRACE(width);
+    journal->showNormal();
+    journal->resize(width, 600);
+    QTest::qWait(50);
+    const bool fits = width > 500;
+    for (const QPushButton* button : buttons) {
+      EXPECT_EQ(below(button), width == 760) << button->text().toStdString();
+      if (fits) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+      }
+    }
+    if (fits) {
+      EXPECT_GE(journal->Search->width(), journal->Search->fontMetrics().averageCharWidth() * 24);
+    }
+  }
+}
+
 TEST_F(JournalFixture, RecordingCanBeStoppedAndTheWindowSaysSo) {
   auto form = Start(path);
   EXPECT_TRUE(form->JournalRecord1->isChecked());
