@@ -46,9 +46,6 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), st
 
 int64_t LocalMidnightUtcMs(const QDate& date) { return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch(); }
 
-// "Файл журнала повреждён" as the second half of a sentence.
-QString LowerFirst(const QString& sentence) { return sentence.left(1).toLower() + sentence.mid(1); }
-
 }  // namespace
 
 TPeriodSpan PeriodSpan(const TJournalSelection& selection, const QDate& today) {

@@ -145,9 +145,8 @@ void TReadingsModel::Show(int64_t count, std::map<int, TPage> pages) {
 void TReadingsModel::Fail(const TJournalError& error) const {
   if (told_) return;
   told_ = true;
-  const QString what = QString::fromUtf8(error.what());
-  const QString message = QStringLiteral("Расклады не прочитаны из журнала: %1%2. Файл: %3.")
-                              .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path));
+  const QString message = QStringLiteral("Расклады не прочитаны из журнала: %1. Файл: %2.")
+                              .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path));
   emit const_cast<TReadingsModel*>(this)->Failed(message);
 }
 

@@ -22,6 +22,8 @@ std::filesystem::path ToPath(const QString& fileName) {
 #endif
 }
 
+QString LowerFirst(const QString& sentence) { return sentence.left(1).toLower() + sentence.mid(1); }
+
 QString FromPath(const std::filesystem::path& file) {
 #ifdef _WIN32
   return QString::fromStdWString(file.native());

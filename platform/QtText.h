@@ -9,6 +9,10 @@ class QString;
 
 QString FromCp1251(const std::string& text);
 
+// The sentence with its first letter in lower case, to follow a colon: «Журнал не восстановлен:
+// файл журнала повреждён».
+QString LowerFirst(const QString& sentence);
+
 // A file name as the core takes it, made from the name's native form (UTF-16 on Windows, the
 // system's 8-bit encoding elsewhere), so that no name is lost on the way.
 std::filesystem::path ToPath(const QString& fileName);

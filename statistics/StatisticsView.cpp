@@ -138,8 +138,7 @@ void StatisticsView::BuildWindow() {
   helpLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(helpLink_, &QLabel::linkActivated, this, &StatisticsView::HelpLinkActivated);
   headLayout->addWidget(helpLink_);
-  summaryScroll_ = new SummaryScroll(head, summary_, this);
-  layout->addWidget(summaryScroll_);
+  layout->addWidget(new SummaryScroll(head, summary_, this));
 
   pages_ = new QStackedWidget(this);
   emptyNote_ = new QLabel(pages_);
@@ -255,9 +254,8 @@ void StatisticsView::SetQuery(const std::filesystem::path& journal, const TJourn
 }
 
 void StatisticsView::ShowFailure(const TJournalError& error) {
-  const QString what = QString::fromUtf8(error.what());
-  ShowTrouble(QStringLiteral("Статистика не построена: %1%2. Файл: %3.")
-                  .arg(what.left(1).toLower(), what.mid(1), TJournalKeeper::FileForUser(error.path)));
+  ShowTrouble(QStringLiteral("Статистика не построена: %1. Файл: %2.")
+                  .arg(LowerFirst(QString::fromUtf8(error.what())), TJournalKeeper::FileForUser(error.path)));
 }
 
 void StatisticsView::Show(const JournalStatistics& stats, const QString& period) {

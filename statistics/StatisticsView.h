@@ -20,7 +20,6 @@
 #include "statistics/JournalStatistics.h"
 
 class QLabel;
-class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
@@ -108,7 +107,6 @@ private:
   JournalStatistics stats_;
   QLabel* summary_ = nullptr;
   QLabel* helpLink_ = nullptr;
-  QScrollArea* summaryScroll_ = nullptr;  // holds the two
   QStackedWidget* pages_ = nullptr;
   QSplitter* splitter_ = nullptr;
   bool splitterMoved_ = false;

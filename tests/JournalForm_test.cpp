@@ -1,5 +1,7 @@
 #include "journal/JournalForm.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +84,18 @@ struct JournalFixture : ::testing::Test {
   // Waits, with a limit, until the window's worker has answered what was asked of it last.
   static void Settle(TJournalForm* journal) {
     ASSERT_TRUE(QTest::qWaitFor([journal] { return !journal->Busy(); }, 10000));
+  }
+
+  // Presses Delete in the table and «Удалить» in the question it asks once the worker has found
+  // the rows; returns the question, empty when none came within the limit.
+  static QString DeleteWithYes(TJournalForm* journal) {
+    auto asked = std::make_shared<QString>();  // the wait may outlive this call
+    WhenModal<QMessageBox>([asked](QMessageBox* box) {
+      *asked = box->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(journal->Table, Qt::Key_Delete);
+    return QTest::qWaitFor([&] { return !asked->isEmpty(); }, 10000) ? *asked : QString();
   }
 
   // Exports the rows shown to the file `name` of the test's folder, as the user chooses it in
@@ -333,13 +347,8 @@ TEST_F(JournalFixture, ManyPagesAreShownDeletedAndExportedWhole) {
   journal->Table->selectionModel()->select(
       QItemSelection(journal->Model->index(100, 0), journal->Model->index(169, TReadingsModel::ColumnCount - 1)),
       QItemSelectionModel::ClearAndSelect);
-  QString asked;
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
-    asked = box->text();
-    box->button(QMessageBox::Yes)->click();
-  });
-  QTest::keyClick(journal->Table, Qt::Key_Delete);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+  QString asked = DeleteWithYes(journal);
+  ASSERT_FALSE(asked.isEmpty());
   Written(*form);
   EXPECT_TRUE(asked.startsWith(QStringLiteral("Удалить выбранные расклады (70)"))) << asked.toStdString();
   Settle(journal);
@@ -352,13 +361,8 @@ TEST_F(JournalFixture, ManyPagesAreShownDeletedAndExportedWhole) {
   EXPECT_EQ(journal->Table->currentIndex().row(), 100);
 
   journal->Table->selectAll();
-  asked.clear();
-  WhenModal<QMessageBox>([&](QMessageBox* box) {
-    asked = box->text();
-    box->button(QMessageBox::Yes)->click();
-  });
-  QTest::keyClick(journal->Table, Qt::Key_Delete);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 10000));
+  asked = DeleteWithYes(journal);
+  ASSERT_FALSE(asked.isEmpty());
   Written(*form);
   EXPECT_TRUE(asked.startsWith(QStringLiteral("Удалить выбранные расклады (230)"))) << asked.toStdString();
   EXPECT_EQ(form->Journal->Journal()->Count({}), 0);
